@@ -1,1 +1,116 @@
-int main(){}
+#include <benchmark/benchmark.h>
+
+#include "bench_support.h"
+
+namespace kavrun::bench {
+namespace {
+
+constexpr long long kRecords = 100000;
+
+// What one keystroke asks of the store.
+void BM_Lookup(benchmark::State& state) {
+    const auto dir = MakeTempDir();
+    const auto path = MakeDatabase(dir, kRecords);
+    ExtensionDatabase db;
+    db.Open(path);
+    db.CreateIndex(kIndexName, IgnoreCase | IgnoreSpaces, kExtensionFieldName);
+    long long i = 0;
+    for (auto _ : state) {
+        db.GoTo(1);
+        const bool found = db.FindByIndex(ExtensionOf(1 + (i++ * 7919) % kRecords));
+        benchmark::DoNotOptimize(found);
+        benchmark::DoNotOptimize(db.ReadField(kAnnotationField));
+    }
+    db.Close();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_Lookup)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_LookupMissing(benchmark::State& state) {
+    const auto dir = MakeTempDir();
+    const auto path = MakeDatabase(dir, kRecords);
+    ExtensionDatabase db;
+    db.Open(path);
+    db.CreateIndex(kIndexName, IgnoreCase | IgnoreSpaces, kExtensionFieldName);
+    for (auto _ : state) {
+        const long long before = db.RecordNumber();
+        db.GoTo(1);
+        benchmark::DoNotOptimize(db.FindByIndex("no such extension"));
+        db.GoTo(before);
+    }
+    db.Close();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LookupMissing)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The store's work at start-up.
+void BM_StartUp(benchmark::State& state) {
+    const auto dir = MakeTempDir();
+    const auto path = MakeDatabase(dir, kRecords);
+    for (auto _ : state) {
+        ExtensionDatabase db;
+        db.Open(path);
+        db.PurgeDeleted();
+        db.CreateIndex(kIndexName, IgnoreCase | IgnoreSpaces, kExtensionFieldName);
+        state.PauseTiming();
+        db.Close();
+        state.ResumeTiming();
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Start-up with 1000 records left marked by an earlier run.
+void BM_StartUpWithMarkedRecords(benchmark::State& state) {
+    const auto dir = MakeTempDir();
+    const auto path = MakeDatabase(dir, kRecords);
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            ExtensionDatabase db;
+            db.Open(path);
+            db.BeginBatch();
+            for (long long i = 1; i <= 1000; ++i) {
+                db.GoTo(i * 50);
+                db.MarkDeleted();
+            }
+            db.EndBatch(true);
+        }
+        state.ResumeTiming();
+        ExtensionDatabase db;
+        db.Open(path);
+        db.PurgeDeleted();
+        db.CreateIndex(kIndexName, IgnoreCase | IgnoreSpaces, kExtensionFieldName);
+        state.PauseTiming();
+        db.Close();
+        std::filesystem::remove(path);
+        MakeDatabase(dir, kRecords);
+        state.ResumeTiming();
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_StartUpWithMarkedRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Appends one after another, each committed (and synced) on its own.
+void BM_AppendEachCommitted(benchmark::State& state) {
+    const auto dir = MakeTempDir();
+    const auto path = MakeDatabase(dir, 0);
+    ExtensionDatabase db;
+    db.Open(path);
+    db.CreateIndex(kIndexName, IgnoreCase | IgnoreSpaces, kExtensionFieldName);
+    const Text annotation(200, 'a');
+    long long i = 0;
+    for (auto _ : state) {
+        db.AppendRecord(ExtensionOf(++i), annotation);
+    }
+    state.counters["records/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                     benchmark::Counter::kIsRate);
+    db.Close();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_AppendEachCommitted)->Iterations(kRecords)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace kavrun::bench
+
+BENCHMARK_MAIN();

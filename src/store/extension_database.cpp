@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <optional>
@@ -101,7 +102,7 @@ public:
         }
         if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                             nullptr) != SQLITE_OK ||
-            !readSchema() || !configureConnection() || !repairNumbering()) {
+            !readSchema() || !configureConnection() || !reloadIds()) {
             close();
             return false;
         }
@@ -203,8 +204,8 @@ public:
         if (db_ == nullptr) {
             return 0;
         }
-        auto use = statements_.count.use();
-        return use.step() == SQLITE_ROW ? use.integer(0) : 0;
+        followOtherConnections();
+        return static_cast<long long>(ids_.size());
     }
 
     long long recordNumber() const { return db_ == nullptr ? 0 : cursor_; }
@@ -231,13 +232,21 @@ public:
         if (db_ == nullptr || !index_) {
             return false;
         }
+        const long long count = recordCount();
+        if (cursor_ > count) {
+            return false;
+        }
         auto use = index_->find.use();
         use.bindBytes(1, NormaliseKey(value, index_->flags, width(index_->field)))
-            .bind(2, cursor_);
+            .bind(2, cursor_ >= 1 ? idOf(cursor_) : 0);
         if (use.step() != SQLITE_ROW) {
             return false;
         }
-        cursor_ = use.integer(0);
+        const long long found = numberOf(use.integer(0));
+        if (found == 0) {
+            return false;
+        }
+        cursor_ = found;
         return true;
     }
 
@@ -274,23 +283,21 @@ public:
         if (!transaction.begun()) {
             return false;
         }
-        const long long number = recordCount() + 1;
+        followOtherConnections();
         const std::array<Text, 2> values{StoredValue(extension, width(kExtensionField)),
                                          StoredValue(annotation, width(kAnnotationField))};
-        if (!statements_.append.use()
-                 .bind(1, number)
-                 .bindBytes(2, values[0])
-                 .bindBytes(3, values[1])
-                 .run()) {
+        if (!statements_.append.use().bindBytes(1, values[0]).bindBytes(2, values[1]).run()) {
             return false;
         }
-        if (index_ && !insertKey(values[index_->field - 1], number)) {
+        const long long id = sqlite3_last_insert_rowid(db_);
+        if (index_ && !insertKey(values[index_->field - 1], id)) {
             return false;
         }
         if (!transaction.commit()) {
             return false;
         }
-        cursor_ = number;
+        ids_.push_back(id);  // the new id is above every other one
+        cursor_ = static_cast<long long>(ids_.size());
         return true;
     }
 
@@ -298,7 +305,7 @@ public:
         if (db_ == nullptr || !hasCurrentRecord()) {
             return false;
         }
-        return statements_.mark.use().bind(1, cursor_).run() && sqlite3_changes(db_) == 1;
+        return statements_.mark.use().bind(1, idOf(cursor_)).run() && sqlite3_changes(db_) == 1;
     }
 
     bool purgeDeleted() {
@@ -315,9 +322,9 @@ public:
         }
         if (firstMarked > 0) {
             Transaction transaction(db_);
-            if (!transaction.begun() ||
+            if (!transaction.begun() || (index_ && !dropMarkedKeys()) ||
                 !store::execute(db_, "DELETE FROM records WHERE marked <> 0") ||
-                !renumberFrom(firstMarked) || (index_ && !fillIndex()) || !transaction.commit()) {
+                !transaction.commit() || !reloadIds()) {
                 return false;
             }
         }
@@ -334,6 +341,7 @@ public:
             (index_ && !store::execute(db_, "DELETE FROM enx.keys")) || !transaction.commit()) {
             return false;
         }
+        ids_.clear();
         cursor_ = 1;
         return true;
     }
@@ -355,6 +363,7 @@ public:
         bool done = commit && store::execute(db_, "COMMIT");
         if (!done) {
             done = store::execute(db_, "ROLLBACK") && !commit;
+            reloadIds();
         }
         goTo(cursor_);
         return done;
@@ -362,7 +371,8 @@ public:
 
 private:
     struct Statements {
-        Statement count;
+        Statement dataVersion;
+        Statement ids;
         std::array<Statement, 2> read;
         std::array<Statement, 2> write;
         Statement append;
@@ -423,50 +433,60 @@ private:
                                        nullptr) != SQLITE_OK) {
             return false;
         }
-        statements_.count = Statement(db_, "SELECT coalesce(max(number), 0) FROM records");
-        statements_.read[0] = Statement(db_, "SELECT extension FROM records WHERE number = ?1");
-        statements_.read[1] = Statement(db_, "SELECT annotation FROM records WHERE number = ?1");
-        statements_.write[0] =
-            Statement(db_, "UPDATE records SET extension = ?2 WHERE number = ?1");
-        statements_.write[1] =
-            Statement(db_, "UPDATE records SET annotation = ?2 WHERE number = ?1");
+        statements_.dataVersion = Statement(db_, "PRAGMA data_version");
+        statements_.ids = Statement(db_, "SELECT id FROM records ORDER BY id");
+        statements_.read[0] = Statement(db_, "SELECT extension FROM records WHERE id = ?1");
+        statements_.read[1] = Statement(db_, "SELECT annotation FROM records WHERE id = ?1");
+        statements_.write[0] = Statement(db_, "UPDATE records SET extension = ?2 WHERE id = ?1");
+        statements_.write[1] = Statement(db_, "UPDATE records SET annotation = ?2 WHERE id = ?1");
         statements_.append = Statement(
-            db_, "INSERT INTO records(number, extension, annotation, marked) VALUES(?1, ?2, ?3, 0)");
-        statements_.mark = Statement(db_, "UPDATE records SET marked = 1 WHERE number = ?1");
+            db_, "INSERT INTO records(extension, annotation, marked) VALUES(?1, ?2, 0)");
+        statements_.mark = Statement(db_, "UPDATE records SET marked = 1 WHERE id = ?1");
         statements_.firstMarked =
-            Statement(db_, "SELECT coalesce(min(number), 0) FROM records WHERE marked <> 0");
-        return statements_.count.valid() && statements_.read[0].valid() &&
+            Statement(db_, "SELECT coalesce(min(id), 0) FROM records WHERE marked <> 0");
+        return statements_.dataVersion.valid() && statements_.ids.valid() && statements_.read[0].valid() &&
                statements_.read[1].valid() && statements_.write[0].valid() &&
                statements_.write[1].valid() && statements_.append.valid() &&
                statements_.mark.valid() && statements_.firstMarked.valid();
     }
 
-    // Records are numbered 1 to the count without gaps; a file whose numbers
-    // have gaps (written by something else) is closed up.
-    bool repairNumbering() {
-        Statement check(db_,
-                        "SELECT count(*), coalesce(min(number), 1), coalesce(max(number), 0) "
-                        "FROM records");
-        auto use = check.use();
-        if (!check.valid() || use.step() != SQLITE_ROW || use.integer(1) < 1) {
-            return false;
+    // Record numbers map onto ids through ids_, which follows the file: it is
+    // read again when another connection has committed a change.
+    bool reloadIds() {
+        ids_.clear();
+        auto use = statements_.ids.use();
+        int result = SQLITE_ROW;
+        while ((result = use.step()) == SQLITE_ROW) {
+            ids_.push_back(use.integer(0));
         }
-        if (use.integer(0) == use.integer(2)) {
-            return true;
-        }
-        if (sqlite3_db_readonly(db_, "main") != 0) {
-            return false;
-        }
-        Transaction transaction(db_);
-        return transaction.begun() && renumberFrom(1) && transaction.commit();
+        dataVersion_ = currentDataVersion();
+        return result == SQLITE_DONE;
     }
 
-    // Gives the records numbered `first` or above the numbers first, first + 1,
-    // ... in their order. Negative numbers keep the two steps from colliding.
-    bool renumberFrom(long long first) {
-        Statement shift(db_, store::kRenumberShiftSql);
-        Statement restore(db_, "UPDATE records SET number = -number WHERE number < 0");
-        return shift.use().bind(1, first).run() && restore.use().run();
+    long long currentDataVersion() {
+        auto use = statements_.dataVersion.use();
+        return use.step() == SQLITE_ROW ? use.integer(0) : -1;
+    }
+
+    void followOtherConnections() {
+        if (currentDataVersion() != dataVersion_) {
+            reloadIds();
+        }
+    }
+
+    long long idOf(long long number) const { return ids_[static_cast<std::size_t>(number - 1)]; }
+
+    // The number of the record with this id, or 0 when it is not there.
+    long long numberOf(long long id) {
+        auto found = std::lower_bound(ids_.begin(), ids_.end(), id);
+        if (found == ids_.end() || *found != id) {
+            reloadIds();
+            found = std::lower_bound(ids_.begin(), ids_.end(), id);
+            if (found == ids_.end() || *found != id) {
+                return 0;
+            }
+        }
+        return (found - ids_.begin()) + 1;
     }
 
     static void keyFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
@@ -480,8 +500,11 @@ private:
     }
 
     std::optional<Text> readFieldOf(long long number, int field) {
+        if (number < 1 || number > static_cast<long long>(ids_.size())) {
+            return std::nullopt;
+        }
         auto use = statements_.read[field - 1].use();
-        use.bind(1, number);
+        use.bind(1, idOf(number));
         if (use.step() != SQLITE_ROW) {
             return std::nullopt;
         }
@@ -500,7 +523,8 @@ private:
         if (*old == stored) {
             return true;
         }
-        if (!statements_.write[field - 1].use().bind(1, cursor_).bindBytes(2, stored).run() ||
+        const long long id = idOf(cursor_);
+        if (!statements_.write[field - 1].use().bind(1, id).bindBytes(2, stored).run() ||
             sqlite3_changes(db_) != 1) {
             return false;
         }
@@ -508,19 +532,26 @@ private:
             const Text oldKey = NormaliseKey(*old, index_->flags, width(field));
             const Text newKey = NormaliseKey(stored, index_->flags, width(field));
             if (oldKey != newKey &&
-                (!index_->remove.use().bindBytes(1, oldKey).bind(2, cursor_).run() ||
-                 !index_->insert.use().bindBytes(1, newKey).bind(2, cursor_).run())) {
+                (!index_->remove.use().bindBytes(1, oldKey).bind(2, id).run() ||
+                 !index_->insert.use().bindBytes(1, newKey).bind(2, id).run())) {
                 return false;
             }
         }
         return true;
     }
 
-    bool insertKey(const Text& storedValue, long long number) {
+    bool insertKey(const Text& storedValue, long long id) {
         return index_->insert.use()
             .bindBytes(1, NormaliseKey(storedValue, index_->flags, width(index_->field)))
-            .bind(2, number)
+            .bind(2, id)
             .run();
+    }
+
+    bool dropMarkedKeys() {
+        Statement drop(db_, index_->field == kExtensionField
+                                ? store::kDropMarkedKeysFromExtensionSql
+                                : store::kDropMarkedKeysFromAnnotationSql);
+        return drop.use().bind(1, index_->flags).bind(2, width(index_->field)).run();
     }
 
     bool attachAndBuildIndex(const std::filesystem::path& file, int flags, int field) {
@@ -545,11 +576,10 @@ private:
                 return false;
             }
         }
-        index_->find = Statement(db_,
-                                 "SELECT number FROM enx.keys WHERE key = ?1 AND number >= ?2 "
-                                 "ORDER BY number LIMIT 1");
-        index_->insert = Statement(db_, "INSERT INTO enx.keys(key, number) VALUES(?1, ?2)");
-        index_->remove = Statement(db_, "DELETE FROM enx.keys WHERE key = ?1 AND number = ?2");
+        index_->find = Statement(
+            db_, "SELECT id FROM enx.keys WHERE key = ?1 AND id >= ?2 ORDER BY id LIMIT 1");
+        index_->insert = Statement(db_, "INSERT INTO enx.keys(key, id) VALUES(?1, ?2)");
+        index_->remove = Statement(db_, "DELETE FROM enx.keys WHERE key = ?1 AND id = ?2");
         return index_->find.valid() && index_->insert.valid() && index_->remove.valid();
     }
 
@@ -586,6 +616,8 @@ private:
     std::array<Text, 2> fieldNames_;
     std::array<int, 2> fieldWidths_{kExtensionWidth, kAnnotationWidth};
     long long cursor_ = 1;
+    std::vector<long long> ids_;
+    long long dataVersion_ = -1;
     Statements statements_;
     std::unique_ptr<Index> index_;
 

@@ -7,8 +7,9 @@ namespace kavrun::store {
 inline constexpr char kFormatName[] = "kavrun-extension-database";
 inline constexpr int kBusyTimeoutMs = 5000;
 
-// Texts are BLOBs: they are GBK bytes, not UTF-8. Record numbers run from 1
-// to the count without gaps; the partial index finds marked records at once.
+// Texts are BLOBs: they are GBK bytes, not UTF-8. A record's id never
+// changes and ids grow in the order records are added, so a record's number
+// is its rank by id. The partial index finds marked records at once.
 inline constexpr char kCreateSchemaSql[] = R"sql(
 PRAGMA journal_mode = WAL;
 BEGIN;
@@ -21,11 +22,11 @@ CREATE TABLE kavrun_fields(
     type INTEGER NOT NULL,
     width INTEGER NOT NULL);
 CREATE TABLE records(
-    number INTEGER PRIMARY KEY,
+    id INTEGER PRIMARY KEY,
     extension BLOB NOT NULL,
     annotation BLOB NOT NULL,
     marked INTEGER NOT NULL DEFAULT 0);
-CREATE INDEX records_marked ON records(number) WHERE marked <> 0;
+CREATE INDEX records_marked ON records(id) WHERE marked <> 0;
 COMMIT;
 )sql";
 
@@ -35,26 +36,25 @@ inline constexpr char kReadFormatSql[] = "SELECT value FROM kavrun_meta WHERE ke
 inline constexpr char kReadFieldsSql[] =
     "SELECT number, name, type, width FROM kavrun_fields ORDER BY number";
 
-inline constexpr char kRenumberShiftSql[] = R"sql(
-UPDATE records SET number = -r.renumbered
-FROM (SELECT number AS old, ?1 - 1 + row_number() OVER (ORDER BY number) AS renumbered
-      FROM records WHERE number >= ?1) AS r
-WHERE records.number = r.old AND r.old <> r.renumbered
-)sql";
-
 inline constexpr char kCreateIndexTableSql[] = R"sql(
 DROP TABLE IF EXISTS enx.keys;
 CREATE TABLE enx.keys(
     key BLOB NOT NULL,
-    number INTEGER NOT NULL,
-    PRIMARY KEY(key, number)) WITHOUT ROWID;
+    id INTEGER NOT NULL,
+    PRIMARY KEY(key, id)) WITHOUT ROWID;
 )sql";
 
 inline constexpr char kFillIndexFromExtensionSql[] =
-    "INSERT INTO enx.keys(key, number) "
-    "SELECT kavrun_key(extension, ?1, ?2), number FROM records ORDER BY 1, 2";
+    "INSERT INTO enx.keys(key, id) "
+    "SELECT kavrun_key(extension, ?1, ?2), id FROM records ORDER BY 1, 2";
 inline constexpr char kFillIndexFromAnnotationSql[] =
-    "INSERT INTO enx.keys(key, number) "
-    "SELECT kavrun_key(annotation, ?1, ?2), number FROM records ORDER BY 1, 2";
+    "INSERT INTO enx.keys(key, id) "
+    "SELECT kavrun_key(annotation, ?1, ?2), id FROM records ORDER BY 1, 2";
+inline constexpr char kDropMarkedKeysFromExtensionSql[] =
+    "DELETE FROM enx.keys WHERE (key, id) IN "
+    "(SELECT kavrun_key(extension, ?1, ?2), id FROM records WHERE marked <> 0)";
+inline constexpr char kDropMarkedKeysFromAnnotationSql[] =
+    "DELETE FROM enx.keys WHERE (key, id) IN "
+    "(SELECT kavrun_key(annotation, ?1, ?2), id FROM records WHERE marked <> 0)";
 
 }  // namespace kavrun::store

@@ -288,7 +288,7 @@ TEST_F(ExtensionDatabaseTest, OpenOfAFileThatIsNotOursFailsAndChangesNothing) {
 TEST_F(ExtensionDatabaseTest, OpenClosesUpGapsInTheNumbering) {
     Append({"a", "b", "c", "d"});
     db_.Close();
-    RunSql(path_, "DELETE FROM records WHERE number = 2");
+    RunSql(path_, "DELETE FROM records WHERE id = 2");
     ASSERT_TRUE(db_.Open(path_));
     EXPECT_EQ(db_.RecordCount(), 3);
     EXPECT_EQ(Extensions(), (std::vector<Text>{"a", "c", "d"}));

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "store/extension_database.h"
+
+namespace kavrun::bench {
+
+inline const Text kExtensionFieldName = "\xC0\xA9\xD5\xB9\xC3\xFB";
+inline const Text kAnnotationFieldName = "\xD7\xA2\xCA\xCD";
+inline const Text kIndexName = "\xB3\xBA\xE1\xB0";
+
+inline std::filesystem::path MakeTempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kavrun-bench-XXXXXX").string();
+    return mkdtemp(pattern.data()) != nullptr ? std::filesystem::path(pattern)
+                                              : std::filesystem::path();
+}
+
+inline Text ExtensionOf(long long i) { return "e" + std::to_string(i); }
+
+// A database file of `count` records "e1" ... with 200-byte annotations.
+inline std::filesystem::path MakeDatabase(const std::filesystem::path& dir, long long count) {
+    const std::filesystem::path path = dir / "bench.edb";
+    ExtensionDatabase db;
+    db.Create(path, {{kExtensionFieldName, kFixedTextType, kExtensionWidth},
+                     {kAnnotationFieldName, kFixedTextType, kAnnotationWidth}});
+    db.Open(path);
+    db.BeginBatch();
+    const Text annotation(200, 'a');
+    for (long long i = 1; i <= count; ++i) {
+        db.AppendRecord(ExtensionOf(i), annotation);
+    }
+    db.EndBatch(true);
+    db.Close();
+    return path;
+}
+
+}  // namespace kavrun::bench
