@@ -1,0 +1,123 @@
+#include "app/application.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUrl>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/app_globals.h"
+#include "app/app_icon.h"
+#include "app/database_path.h"
+#include "app/shell_handlers.h"
+#include "app/startup.h"
+#include "platform/gbk.h"
+#include "platform/product_texts.h"
+#include "platform/qt/link_label_widget.h"
+#include "platform/web_address.h"
+
+namespace kavrun {
+
+namespace {
+constexpr long long kAnnotationTypingLimit = 512;
+constexpr long long kTrayTipLimit = 62;
+}  // namespace
+
+Application::Application(ApplicationOptions options)
+    : options_(std::move(options)),
+      windowView_(&window_),
+      extensionBox_(window_.extensionBox),
+      annotationBox_(window_.annotationBox, kAnnotationTypingLimit),
+      messages_(options_.messages != nullptr ? options_.messages : &realMessages_) {
+    window_.setWindowIcon(AppIcon());
+    bindControls();
+}
+
+Application::~Application() { finish(); }
+
+void Application::bindControls() {
+    annotationBox_.setChangeHandler([this] { ShowAnnotationLength(annotationBox_, windowView_); });
+    extensionBox_.setChangeHandler([this] {
+        AppGlobals* globals = Globals();
+        static const EncyclopediaCache noCache;
+        LookupContext context{database_,
+                              extensionBox_,
+                              annotationBox_,
+                              *window_.encyclopediaLink,
+                              globals != nullptr ? globals->encyclopediaCache : noCache,
+                              registry_};
+        ExtensionLookup(context);
+    });
+    window_.onResized = [this] { FitAnnotationBox(windowView_, annotationBox_); };
+    window_.onClosing = [this] { finish(); };
+    window_.encyclopediaLink->setAddressOpener([](const Text& address) {
+        return IsWebAddress(address) &&
+               QDesktopServices::openUrl(QUrl(gbk::toUnicode(address), QUrl::StrictMode));
+    });
+}
+
+bool Application::Start() {
+    StartupContext context{database_, options_.databasePath, *messages_, annotationBox_, clock_,
+                           [this] { putTrayIcon(); }};
+    if (!InitialiseMainWindow(context)) {
+        return false;
+    }
+    FitAnnotationBox(windowView_, annotationBox_);
+    window_.show();
+    window_.placeAsDesigned();
+    window_.extensionBox->setFocus();
+    return true;
+}
+
+void Application::putTrayIcon() {
+    if (!options_.useTray || !QSystemTrayIcon::isSystemTrayAvailable()) {
+        return;  // without a tray, closing the window ends the program
+    }
+    tray_ = std::make_unique<QSystemTrayIcon>(window_.windowIcon());
+    tray_->setToolTip(gbk::toUnicode(text::left(TrayTip(), kTrayTipLimit)));
+    QObject::connect(tray_.get(), &QSystemTrayIcon::activated, &window_,
+                     [this](QSystemTrayIcon::ActivationReason reason) {
+                         const int code = reason == QSystemTrayIcon::Trigger       ? TrayLeftClick
+                                          : reason == QSystemTrayIcon::DoubleClick ? TrayDoubleClick
+                                          : reason == QSystemTrayIcon::Context     ? TrayEnd
+                                                                                   : 0;
+                         HandleTrayEvent(code, windowView_, [] { EndProgram(0); });
+                     });
+    tray_->show();
+}
+
+void Application::finish() {
+    if (finished_) {
+        return;
+    }
+    finished_ = true;
+    FinishMainWindow(database_);
+    windowView_.markGone();
+    tray_.reset();
+}
+
+void EndProgram(int exitCode) {
+    ReleaseGlobals();
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}
+
+int RunProgram() {
+    AllocateGlobals();
+    Globals()->databasePath =
+        DatabasePath(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()),
+                     UserDataFolder());
+    {
+        Application application({Globals()->databasePath, nullptr, true});
+        if (application.Start()) {
+            QApplication::exec();
+        }
+    }
+    ReleaseGlobals();
+    return 0;  // on every path
+}
+
+}  // namespace kavrun

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QSystemTrayIcon>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/main_window.h"
+#include "lookup/extension_lookup.h"
+#include "platform/mime_registry.h"
+#include "platform/qt/annotation_box.h"
+#include "platform/qt/line_edit_box.h"
+#include "platform/qt/message_box_dialogs.h"
+#include "platform/qt/widget_window_view.h"
+#include "platform/system_clock.h"
+#include "store/extension_database.h"
+
+namespace kavrun {
+
+struct ApplicationOptions {
+    std::filesystem::path databasePath;
+    // Message boxes to use instead of the real ones (tests answer them).
+    MessageBoxes* messages = nullptr;
+    bool useTray = true;
+};
+
+// The running program: the main window, its seams, the database, the tray,
+// and the binding of every control to its handler. Needs a QApplication.
+class Application {
+public:
+    explicit Application(ApplicationOptions options);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Loads the main window: its created handler, then its size handler, then
+    // it is shown. False when start-up failed and the program must end.
+    bool Start();
+
+    MainWindow& window() { return window_; }
+    ExtensionDatabase& database() { return database_; }
+    WidgetWindowView& windowView() { return windowView_; }
+    LineEditBox& extensionBox() { return extensionBox_; }
+    AnnotationBox& annotationBox() { return annotationBox_; }
+    MessageBoxes& messages() { return *messages_; }
+    QSystemTrayIcon* tray() { return tray_.get(); }
+
+private:
+    void bindControls();
+    void putTrayIcon();
+    void finish();
+
+    ApplicationOptions options_;
+    MainWindow window_;
+    ExtensionDatabase database_;
+    WidgetWindowView windowView_;
+    LineEditBox extensionBox_;
+    AnnotationBox annotationBox_;
+    QtMessageBoxes realMessages_;
+    MessageBoxes* messages_;
+    SystemClock clock_;
+    QtEventPump eventPump_;
+    MimeFileTypeRegistry registry_;
+    std::unique_ptr<QSystemTrayIcon> tray_;
+    bool finished_ = false;
+};
+
+// Ends the program at once through the exit cleanup; no handler runs after.
+[[noreturn]] void EndProgram(int exitCode);
+
+// Program start to end: the records, the window, the event loop.
+int RunProgram();
+
+}  // namespace kavrun

@@ -1,0 +1,33 @@
+#include "app/database_path.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
+
+namespace kavrun {
+
+std::filesystem::path DatabaseFileName() {
+    return std::filesystem::path(u8"澈岚扩展名查询.edb");
+}
+
+std::filesystem::path DatabasePath(const std::filesystem::path& programFolder,
+                                   const std::filesystem::path& userDataFolder) {
+    if (!programFolder.empty() && access(programFolder.c_str(), W_OK) == 0) {
+        return programFolder / DatabaseFileName();
+    }
+    std::error_code error;
+    std::filesystem::create_directories(userDataFolder, error);
+    return userDataFolder / DatabaseFileName();
+}
+
+std::filesystem::path UserDataFolder() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome != nullptr && dataHome[0] == '/') {
+        return std::filesystem::path(dataHome) / "kavrun";
+    }
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home != nullptr ? home : "/tmp") / ".local/share/kavrun";
+}
+
+}  // namespace kavrun

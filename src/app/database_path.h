@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+
+namespace kavrun {
+
+// The database file's name, "澈岚扩展名查询.edb".
+std::filesystem::path DatabaseFileName();
+
+// Beside the program when its folder is writable (the portable use);
+// otherwise in the desktop's per-user data folder.
+std::filesystem::path DatabasePath(const std::filesystem::path& programFolder,
+                                   const std::filesystem::path& userDataFolder);
+
+// $XDG_DATA_HOME/kavrun, or ~/.local/share/kavrun.
+std::filesystem::path UserDataFolder();
+
+}  // namespace kavrun

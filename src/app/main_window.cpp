@@ -1,0 +1,159 @@
+#include "app/main_window.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include "platform/literal.h"
+#include "platform/qt/link_label_widget.h"
+
+namespace kavrun {
+
+namespace {
+
+constexpr int kOuterWidth = 517;
+constexpr int kOuterHeight = 343;
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QFont SongTi(int points, bool bold = false) {
+    QFont font(U("宋体"), points, bold ? QFont::Bold : QFont::Normal);
+    font.setStyleHint(QFont::Serif);
+    return font;
+}
+
+template <typename Control>
+Control* Place(Control* control, const char* name, int x, int y, int width, int height) {
+    control->setObjectName(U(name));
+    control->setGeometry(x, y, width, height);
+    return control;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const char* caption, int x, int y,
+                    int width = 64, int height = 24) {
+    return Place(new QPushButton(U(caption), parent), name, x, y, width, height);
+}
+
+// The selection of an edit box stays visible without the focus, or not.
+void KeepSelectionVisible(QWidget* edit, bool visible) {
+    QPalette colours = edit->palette();
+    colours.setColor(QPalette::Inactive, QPalette::Highlight,
+                     visible ? colours.color(QPalette::Active, QPalette::Highlight)
+                             : colours.color(QPalette::Active, QPalette::Base));
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     visible ? colours.color(QPalette::Active, QPalette::HighlightedText)
+                             : colours.color(QPalette::Active, QPalette::Text));
+    edit->setPalette(colours);
+}
+
+}  // namespace
+
+MainWindow::MainWindow() {
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    resize(kOuterWidth, kOuterHeight);
+
+    addButton = Button(this, "按钮添加", "添加(&T)", 6, 8);
+    modifyButton = Button(this, "按钮修改", "修改(&X)", 78, 8);
+    deleteButton = Button(this, "按钮删除", "删除(&S)", 150, 8);
+    importButton = Button(this, "按钮导入", "导入(&R)", 222, 8);
+    exportButton = Button(this, "按钮导出", "导出(&C)", 294, 8);
+    clearButton = Button(this, "按钮清空", "清空(&Q)", 366, 8);
+    countButton = Button(this, "按钮记录总数", "记录总数", 438, 8);
+
+    encyclopediaLink = Place(new LinkLabelWidget(this), "超级链接框网页版百科", 3, 40, 109, 24);
+    encyclopediaLink->setCaption(Gbk("网页版百科(&W)..."));
+    encyclopediaLink->setFont(SongTi(9));
+
+    extensionBox = Place(new QLineEdit(this), "编辑框扩展名", 150, 40, 208, 24);
+    extensionBox->setMaxLength(32767);
+    QPalette blue = extensionBox->palette();
+    blue.setColor(QPalette::Text, Qt::blue);
+    blue.setColor(QPalette::Base, Qt::white);
+    extensionBox->setPalette(blue);
+    KeepSelectionVisible(extensionBox, true);
+
+    encyclopediaButton = Button(this, "按钮百科", "问问百科？", 368, 40, 134, 24);
+
+    annotationBox = Place(new QPlainTextEdit(this), "编辑框注释", 8, 72, 496, 232);
+    annotationBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    annotationBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    annotationBox->setTabChangesFocus(true);
+    QPalette black = annotationBox->palette();
+    black.setColor(QPalette::Text, Qt::black);
+    black.setColor(QPalette::Base, Qt::white);
+    annotationBox->setPalette(black);
+    KeepSelectionVisible(annotationBox, false);
+
+    importSettings = Place(new QGroupBox(U("导入设置"), this), "分组框导入", 25, 99, 232, 112);
+    importSettings->setAlignment(Qt::AlignLeft);
+    importSettings->setFocusPolicy(Qt::NoFocus);
+    importLabel = Place(new QLabel(U("当将导入的数据与已有数据出现重复时："), importSettings),
+                        "标签2", 8, 24, 216, 16);
+    keepRadio = Place(new QRadioButton(U("保留原数据"), importSettings), "单选框保留", 8, 48, 80,
+                      24);
+    overwriteRadio = Place(new QRadioButton(U("覆盖原数据"), importSettings), "单选框覆盖", 136,
+                           48, 80, 24);
+    autoRadio =
+        Place(new QRadioButton(U("自动判断"), importSettings), "单选框自动", 8, 80, 80, 24);
+    manualRadio =
+        Place(new QRadioButton(U("手动审查"), importSettings), "单选框手动", 136, 80, 80, 24);
+    autoRadio->setChecked(true);
+    closeSettingsButton = Button(importSettings, "按钮关闭", "×", 208, 0, 16, 16);
+    closeSettingsButton->setFont(SongTi(9, true));
+    importSettings->hide();
+
+    QWidget* order[] = {addButton,       modifyButton, deleteButton,   importButton,
+                        exportButton,    clearButton,  countButton,    extensionBox,
+                        encyclopediaButton, annotationBox, keepRadio, overwriteRadio,
+                        autoRadio,       manualRadio,  closeSettingsButton};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+    importButton->installEventFilter(this);
+    extensionBox->setFocus();
+}
+
+void MainWindow::placeAsDesigned() {
+    // The design gives the outer size; the frame is known only once shown.
+    const QMargins frame(geometry().left() - frameGeometry().left(),
+                         geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(),
+                         frameGeometry().bottom() - geometry().bottom());
+    resize(kOuterWidth - frame.left() - frame.right(), kOuterHeight - frame.top() - frame.bottom());
+    if (const QScreen* shown = screen()) {
+        const QRect area = shown->availableGeometry();
+        move(area.center().x() - kOuterWidth / 2, area.center().y() - kOuterHeight / 2);
+    }
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (onResized) {
+        onResized();
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (onClosing) {
+        onClosing();
+    }
+    event->accept();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == importButton && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton && onImportRightReleased &&
+        importButton->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+        onImportRightReleased();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace kavrun

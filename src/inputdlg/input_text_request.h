@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/text.h"
+
+class QWidget;
+
+namespace kavrun {
+
+// What a caller asks of the text input dialog; every value zero or empty at
+// start. The dialog's outcome is kept beside it (InputConfirmed and
+// InputResultText in AppGlobals).
+struct InputTextRequest {
+    Text prompt;
+    Text caption;
+    Text initialText;
+    int inputMode = 0;
+    bool filePickMode = false;
+    bool visible = false;
+    int inputAreaHeight = 0;
+    int contentWidth = 0;
+    // Another window of the program, or none.
+    QWidget* parentWindow = nullptr;
+    int parentElement = 0;
+};
+
+}  // namespace kavrun

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/seams.h"
+#include "store/extension_database.h"
+#include "web/encyclopedia_cache.h"
+
+namespace kavrun {
+
+// What the lookup reads and writes when the extension box changes.
+struct LookupContext {
+    ExtensionDatabase& database;
+    TextBox& extensionBox;
+    TextBox& annotationBox;
+    LinkLabel& link;
+    const EncyclopediaCache& cache;
+    FileTypeRegistry& registry;
+};
+
+// Shows the stored annotation of the typed extension and makes its record
+// current; otherwise shows the registry's description and puts the cursor
+// back; "?" shows the help text.
+void ExtensionLookup(LookupContext& context);
+
+}  // namespace kavrun

@@ -1,0 +1,78 @@
+#include "platform/mime_registry.h"
+
+#include <QLocale>
+
+#include "platform/gbk.h"
+
+namespace kavrun {
+
+namespace {
+
+bool equalIgnoringAsciiCase(QStringView a, QStringView b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode();
+        char16_t y = b[i].unicode();
+        if (x >= u'A' && x <= u'Z') {
+            x = static_cast<char16_t>(x - u'A' + u'a');
+        }
+        if (y >= u'A' && y <= u'Z') {
+            y = static_cast<char16_t>(y - u'A' + u'a');
+        }
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+Text MimeFileTypeRegistry::defaultValue(const Text& key) {
+    if (key.empty() || key.find('\0') != Text::npos) {
+        return {};
+    }
+    if (key.front() == '.') {
+        return classOfExtension(gbk::toUnicode(std::string_view(key).substr(1)));
+    }
+    return describeClass(gbk::toUnicode(key));
+}
+
+Text MimeFileTypeRegistry::classOfExtension(const QString& extension) {
+    // An extension cannot hold a folder separator.
+    if (extension.isEmpty() || extension.contains(QLatin1Char('/'))) {
+        return {};
+    }
+    const QString glob = QStringLiteral("*.") + extension;
+    const QList<QMimeType> types =
+        database_.mimeTypesForFileName(QStringLiteral("x.") + extension);
+    for (const QMimeType& type : types) {
+        if (!type.isValid() || type.isDefault()) {
+            continue;
+        }
+        for (const QString& pattern : type.globPatterns()) {
+            if (equalIgnoringAsciiCase(pattern, glob)) {
+                return gbk::fromUnicode(type.name());
+            }
+        }
+    }
+    return {};
+}
+
+Text MimeFileTypeRegistry::describeClass(const QString& name) {
+    const QMimeType type = database_.mimeTypeForName(name);
+    if (!type.isValid() || type.isDefault()) {
+        return {};
+    }
+    // The comment follows the default locale; the program's language is
+    // Simplified Chinese whatever the desktop's is.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China));
+    const QString comment = type.comment();
+    QLocale::setDefault(previous);
+    return gbk::fromUnicode(comment);
+}
+
+}  // namespace kavrun

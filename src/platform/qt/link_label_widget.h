@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QLabel>
+
+#include <functional>
+
+#include "platform/seams.h"
+
+namespace kavrun {
+
+// The hyperlink label: its caption drawn exactly as set ("&" shown), blue,
+// red under the mouse. A left press runs the press handler first, then the
+// label opens its own web address with `openAddress` when it is not empty.
+class LinkLabelWidget : public QLabel, public LinkLabel {
+public:
+    explicit LinkLabelWidget(QWidget* parent);
+
+    void setPressHandler(std::function<void()> handler) { onPress_ = std::move(handler); }
+    void setAddressOpener(std::function<bool(const Text&)> opener) {
+        openAddress_ = std::move(opener);
+    }
+    bool visited() const { return visited_; }
+
+    void setCaption(const Text& caption) override;
+    Text caption() const override { return caption_; }
+    void setAddress(const Text& address) override { address_ = address; }
+    Text address() const override { return address_; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void setColour(const QColor& colour);
+
+    Text caption_;
+    Text address_;
+    bool visited_ = false;
+    std::function<void()> onPress_;
+    std::function<bool(const Text&)> openAddress_;
+};
+
+}  // namespace kavrun
