@@ -19,7 +19,9 @@ inline std::filesystem::path MakeTempDir() {
                                               : std::filesystem::path();
 }
 
-inline Text ExtensionOf(long long i) { return "e" + std::to_string(i); }
+inline Text ExtensionOf(long long i) {
+    return "e" + std::to_string(i);
+}
 
 // A database file of `count` records "e1" ... with 200-byte annotations.
 inline std::filesystem::path MakeDatabase(const std::filesystem::path& dir, long long count) {

@@ -103,12 +103,15 @@ void BM_AppendEachCommitted(benchmark::State& state) {
     for (auto _ : state) {
         db.AppendRecord(ExtensionOf(++i), annotation);
     }
-    state.counters["records/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                     benchmark::Counter::kIsRate);
+    state.counters["records/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     db.Close();
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_AppendEachCommitted)->Iterations(kRecords)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendEachCommitted)
+    ->Iterations(kRecords)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kavrun::bench

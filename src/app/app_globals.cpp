@@ -9,10 +9,16 @@ std::unique_ptr<AppGlobals>& Records() {
 }
 }  // namespace
 
-void AllocateGlobals() { Records() = std::make_unique<AppGlobals>(); }
+void AllocateGlobals() {
+    Records() = std::make_unique<AppGlobals>();
+}
 
-void ReleaseGlobals() { Records().reset(); }
+void ReleaseGlobals() {
+    Records().reset();
+}
 
-AppGlobals* Globals() { return Records().get(); }
+AppGlobals* Globals() {
+    return Records().get();
+}
 
 }  // namespace kavrun

@@ -2,6 +2,8 @@
 
 namespace kavrun {
 
-QIcon AppIcon() { return QIcon(QStringLiteral(":/kavrun/kavrun.png")); }
+QIcon AppIcon() {
+    return QIcon(QStringLiteral(":/kavrun/kavrun.png"));
+}
 
 }  // namespace kavrun

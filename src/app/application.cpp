@@ -36,7 +36,9 @@ Application::Application(ApplicationOptions options)
     bindControls();
 }
 
-Application::~Application() { finish(); }
+Application::~Application() {
+    finish();
+}
 
 void Application::bindControls() {
     annotationBox_.setChangeHandler([this] { ShowAnnotationLength(annotationBox_, windowView_); });
@@ -60,8 +62,8 @@ void Application::bindControls() {
 }
 
 bool Application::Start() {
-    StartupContext context{database_, options_.databasePath, *messages_, annotationBox_, clock_,
-                           [this] { putTrayIcon(); }};
+    StartupContext context{database_, options_.databasePath,    *messages_, annotationBox_,
+                           clock_,    [this] { putTrayIcon(); }};
     if (!InitialiseMainWindow(context)) {
         return false;
     }

@@ -27,7 +27,7 @@ struct ApplicationOptions {
 // The running program: the main window, its seams, the database, the tray,
 // and the binding of every control to its handler. Needs a QApplication.
 class Application {
-public:
+  public:
     explicit Application(ApplicationOptions options);
     ~Application();
     Application(const Application&) = delete;
@@ -45,7 +45,7 @@ public:
     MessageBoxes& messages() { return *messages_; }
     QSystemTrayIcon* tray() { return tray_.get(); }
 
-private:
+  private:
     void bindControls();
     void putTrayIcon();
     void finish();

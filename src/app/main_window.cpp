@@ -20,7 +20,9 @@ namespace {
 constexpr int kOuterWidth = 517;
 constexpr int kOuterHeight = 343;
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+QString U(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 QFont SongTi(int points, bool bold = false) {
     QFont font(U("宋体"), points, bold ? QFont::Bold : QFont::Normal);
@@ -96,12 +98,11 @@ MainWindow::MainWindow() {
     importSettings->setFocusPolicy(Qt::NoFocus);
     importLabel = Place(new QLabel(U("当将导入的数据与已有数据出现重复时："), importSettings),
                         "标签2", 8, 24, 216, 16);
-    keepRadio = Place(new QRadioButton(U("保留原数据"), importSettings), "单选框保留", 8, 48, 80,
-                      24);
-    overwriteRadio = Place(new QRadioButton(U("覆盖原数据"), importSettings), "单选框覆盖", 136,
-                           48, 80, 24);
-    autoRadio =
-        Place(new QRadioButton(U("自动判断"), importSettings), "单选框自动", 8, 80, 80, 24);
+    keepRadio =
+        Place(new QRadioButton(U("保留原数据"), importSettings), "单选框保留", 8, 48, 80, 24);
+    overwriteRadio =
+        Place(new QRadioButton(U("覆盖原数据"), importSettings), "单选框覆盖", 136, 48, 80, 24);
+    autoRadio = Place(new QRadioButton(U("自动判断"), importSettings), "单选框自动", 8, 80, 80, 24);
     manualRadio =
         Place(new QRadioButton(U("手动审查"), importSettings), "单选框手动", 136, 80, 80, 24);
     autoRadio->setChecked(true);
@@ -109,10 +110,10 @@ MainWindow::MainWindow() {
     closeSettingsButton->setFont(SongTi(9, true));
     importSettings->hide();
 
-    QWidget* order[] = {addButton,       modifyButton, deleteButton,   importButton,
-                        exportButton,    clearButton,  countButton,    extensionBox,
-                        encyclopediaButton, annotationBox, keepRadio, overwriteRadio,
-                        autoRadio,       manualRadio,  closeSettingsButton};
+    QWidget* order[] = {addButton,          modifyButton,  deleteButton,       importButton,
+                        exportButton,       clearButton,   countButton,        extensionBox,
+                        encyclopediaButton, annotationBox, keepRadio,          overwriteRadio,
+                        autoRadio,          manualRadio,   closeSettingsButton};
     for (std::size_t i = 1; i < std::size(order); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }

@@ -18,7 +18,7 @@ class LinkLabelWidget;
 // The main window as designed: 517 x 343, its controls at their places, each
 // named after its design name. Behaviour is bound by the application.
 class MainWindow : public QWidget {
-public:
+  public:
     MainWindow();
 
     QPushButton* addButton;
@@ -47,7 +47,7 @@ public:
     // Puts the window at the centre of its screen with the designed outer size.
     void placeAsDesigned();
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -47,8 +47,7 @@ bool OpenOrCreate(StartupContext& context) {
         const QString keptName = QString::fromStdString(keptAside.string());
         context.messages.show(MessageKind::Warning,
                               Gbk("原数据库文件无法打开，已原样保留为：\r\n") +
-                                  gbk::fromUnicode(keptName) +
-                                  Gbk("\r\n并已新建一个空的数据库。"));
+                                  gbk::fromUnicode(keptName) + Gbk("\r\n并已新建一个空的数据库。"));
     }
     return true;
 }

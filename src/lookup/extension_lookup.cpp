@@ -20,8 +20,7 @@ void ExtensionLookup(LookupContext& context) {
     } else {
         static const Text notStored =
             Gbk("暂时未收录该扩展名。下面是系统注册表中关于该扩展名的描述：\r\n\r\n");
-        context.annotationBox.setText(notStored +
-                                      RegistryDescription(context.registry, extension));
+        context.annotationBox.setText(notStored + RegistryDescription(context.registry, extension));
         database.GoTo(previous);
     }
     if (context.cache.keyword != extension) {

@@ -29,8 +29,12 @@ QStringEncoder& gb18030Encoder() {
     return encoder;
 }
 
-bool isDigitByte(unsigned char b) { return b >= 0x30 && b <= 0x39; }
-bool isGbLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+bool isDigitByte(unsigned char b) {
+    return b >= 0x30 && b <= 0x39;
+}
+bool isGbLeadByte(unsigned char b) {
+    return b >= 0x81 && b <= 0xFE;
+}
 
 bool isFourByteSequence(std::string_view bytes, std::size_t i) {
     if (bytes.size() - i < 4) {

@@ -46,8 +46,7 @@ Text MimeFileTypeRegistry::classOfExtension(const QString& extension) {
         return {};
     }
     const QString glob = QStringLiteral("*.") + extension;
-    const QList<QMimeType> types =
-        database_.mimeTypesForFileName(QStringLiteral("x.") + extension);
+    const QList<QMimeType> types = database_.mimeTypesForFileName(QStringLiteral("x.") + extension);
     for (const QMimeType& type : types) {
         if (!type.isValid() || type.isDefault()) {
             continue;
@@ -69,7 +68,8 @@ Text MimeFileTypeRegistry::describeClass(const QString& name) {
     // The comment follows the default locale; the program's language is
     // Simplified Chinese whatever the desktop's is.
     const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China));
+    QLocale::setDefault(
+        QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China));
     const QString comment = type.comment();
     QLocale::setDefault(previous);
     return gbk::fromUnicode(comment);

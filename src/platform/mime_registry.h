@@ -11,10 +11,10 @@ namespace kavrun {
 // "*." + extension (ASCII case ignored); its description is the type's comment
 // in Simplified Chinese where the database has one.
 class MimeFileTypeRegistry : public FileTypeRegistry {
-public:
+  public:
     Text defaultValue(const Text& key) override;
 
-private:
+  private:
     Text classOfExtension(const QString& extension);
     Text describeClass(const QString& name);
 

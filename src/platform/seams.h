@@ -13,7 +13,7 @@ namespace kavrun {
 // An edit box. Setting its text is a change of the box: the change handling
 // runs at once, before setText returns, even when the text is unchanged.
 class TextBox {
-public:
+  public:
     virtual ~TextBox() = default;
     virtual Text text() const = 0;
     virtual void setText(const Text& text) = 0;
@@ -21,7 +21,7 @@ public:
 
 // A control that can be resized in place (its top-left corner stays).
 class ResizableControl {
-public:
+  public:
     virtual ~ResizableControl() = default;
     virtual void resize(int width, int height) = 0;
 };
@@ -33,7 +33,7 @@ struct OuterSize {
 
 // A top-level window: title, visibility and outer size (frame included).
 class WindowView {
-public:
+  public:
     virtual ~WindowView() = default;
     virtual void setTitle(const Text& title) = 0;
     virtual Text title() const = 0;
@@ -44,7 +44,7 @@ public:
 
 // The hyperlink label: its caption and the web address it opens when pressed.
 class LinkLabel {
-public:
+  public:
     virtual ~LinkLabel() = default;
     virtual void setCaption(const Text& caption) = 0;
     virtual Text caption() const = 0;
@@ -65,7 +65,7 @@ enum class MessageKind : int {
 enum class MessageAnswer { Ok, Cancel, Yes, No };
 
 class MessageBoxes {
-public:
+  public:
     virtual ~MessageBoxes() = default;
     // Closing an OK/Cancel or Yes/No/Cancel box answers Cancel.
     virtual MessageAnswer show(MessageKind kind, const Text& message) = 0;
@@ -73,7 +73,7 @@ public:
 
 // A monotonic millisecond clock, a sleep, and the local time for file names.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual std::int64_t monotonicMs() = 0;
     virtual void sleepMs(int milliseconds) = 0;
@@ -83,7 +83,7 @@ public:
 
 // Dispatches the window events that are waiting, so the GUI stays live.
 class EventPump {
-public:
+  public:
     virtual ~EventPump() = default;
     virtual void dispatchPending() = 0;
 };
@@ -92,14 +92,14 @@ public:
 // gives the extension's class, the key of a class gives its description.
 // No answer is the empty text.
 class FileTypeRegistry {
-public:
+  public:
     virtual ~FileTypeRegistry() = default;
     virtual Text defaultValue(const Text& key) = 0;
 };
 
 // The desktop clipboard's text.
 class Clipboard {
-public:
+  public:
     virtual ~Clipboard() = default;
     // True when the clipboard holds the text afterwards.
     virtual bool setText(const Text& text) = 0;

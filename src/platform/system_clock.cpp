@@ -8,9 +8,13 @@
 
 namespace kavrun {
 
-SystemClock::SystemClock() { timer_.start(); }
+SystemClock::SystemClock() {
+    timer_.start();
+}
 
-std::int64_t SystemClock::monotonicMs() { return timer_.elapsed(); }
+std::int64_t SystemClock::monotonicMs() {
+    return timer_.elapsed();
+}
 
 void SystemClock::sleepMs(int milliseconds) {
     if (milliseconds > 0) {

@@ -7,19 +7,19 @@
 namespace kavrun {
 
 class SystemClock : public Clock {
-public:
+  public:
     SystemClock();
     std::int64_t monotonicMs() override;
     void sleepMs(int milliseconds) override;
     Text timestamp() override;
 
-private:
+  private:
     QElapsedTimer timer_;
 };
 
 // Dispatches the Qt events that are waiting.
 class QtEventPump : public EventPump {
-public:
+  public:
     void dispatchPending() override;
 };
 

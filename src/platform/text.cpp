@@ -8,7 +8,9 @@ namespace kavrun::text {
 
 namespace {
 
-char foldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char foldAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool matchesAt(std::string_view t, std::size_t at, std::string_view s, bool ignoreCase) {
     if (t.size() - at < s.size()) {
@@ -59,7 +61,9 @@ std::string halfWidth(std::string_view t) {
     return out;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // For a decimal number too large or too small for a double: true when it is
 // too small, that is its exponent is negative or its integer part is zero.
@@ -124,7 +128,9 @@ Text replaceAt(std::string_view t, long long start, long long n, std::string_vie
     return result;
 }
 
-Text upper(std::string_view t) { return changeCase(t, foldAscii); }
+Text upper(std::string_view t) {
+    return changeCase(t, foldAscii);
+}
 
 Text lower(std::string_view t) {
     return changeCase(t, [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; });
@@ -229,7 +235,9 @@ long long toInteger(std::string_view t) {
     return static_cast<long long>(value);
 }
 
-Text numberToText(long long i) { return std::to_string(i); }
+Text numberToText(long long i) {
+    return std::to_string(i);
+}
 
 Text bytesToText(std::string_view bytes) {
     const std::size_t end = bytes.find('\0');

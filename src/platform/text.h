@@ -16,8 +16,12 @@ using Text = std::string;
 
 namespace text {
 
-inline bool isLeadByte(unsigned char byte) { return byte >= 0x80; }
-inline bool isLeadByte(char byte) { return isLeadByte(static_cast<unsigned char>(byte)); }
+inline bool isLeadByte(unsigned char byte) {
+    return byte >= 0x80;
+}
+inline bool isLeadByte(char byte) {
+    return isLeadByte(static_cast<unsigned char>(byte));
+}
 
 // Bytes taken by the character that starts at `index` (1 or 2; 1 for a lead
 // byte at the very end).
@@ -25,7 +29,9 @@ inline std::size_t characterSize(std::string_view t, std::size_t index) {
     return (isLeadByte(t[index]) && index + 1 < t.size()) ? 2 : 1;
 }
 
-inline long long length(std::string_view t) { return static_cast<long long>(t.size()); }
+inline long long length(std::string_view t) {
+    return static_cast<long long>(t.size());
+}
 
 Text left(std::string_view t, long long n);
 Text right(std::string_view t, long long n);

@@ -29,8 +29,7 @@ Text NormaliseKey(std::string_view value, int flags, int width) {
     for (std::size_t i = 0; i < stored.size();) {
         const std::size_t size = text::characterSize(stored, i);
         const bool halfWidthBlank = stored[i] == ' ';
-        const bool fullWidthBlank =
-            size == 2 && stored[i] == '\xA1' && stored[i + 1] == '\xA1';
+        const bool fullWidthBlank = size == 2 && stored[i] == '\xA1' && stored[i + 1] == '\xA1';
         if ((flags & IgnoreSpaces) && (halfWidthBlank || fullWidthBlank)) {
             i += size;
             continue;
@@ -48,12 +47,12 @@ Text NormaliseKey(std::string_view value, int flags, int width) {
 }
 
 class ExtensionDatabase::Impl {
-public:
+  public:
     ~Impl() { close(); }
 
     // A transaction of its own, or a savepoint inside a batch.
     class Transaction {
-    public:
+      public:
         explicit Transaction(sqlite3* db) : db_(db) {
             outermost_ = sqlite3_get_autocommit(db_) != 0;
             begun_ = store::execute(db_, outermost_ ? "BEGIN IMMEDIATE" : "SAVEPOINT change");
@@ -76,7 +75,7 @@ public:
             return false;
         }
 
-    private:
+      private:
         void rollback() {
             finished_ = true;
             if (outermost_) {
@@ -114,8 +113,7 @@ public:
     static bool create(const std::filesystem::path& path,
                        const std::vector<FieldDescriptor>& fields) {
         if (fields.size() != 2 || fields[0].typeCode != kFixedTextType ||
-            fields[1].typeCode != kFixedTextType || fields[0].width <= 0 ||
-            fields[1].width <= 0) {
+            fields[1].typeCode != kFixedTextType || fields[0].width <= 0 || fields[1].width <= 0) {
             return false;
         }
         // Built beside the target and renamed over it, so an existing file is
@@ -125,10 +123,10 @@ public:
         std::error_code error;
         std::filesystem::remove(building, error);
         sqlite3* db = nullptr;
-        bool built = sqlite3_open_v2(building.c_str(), &db,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
-                         SQLITE_OK &&
-                     store::execute(db, store::kCreateSchemaSql);
+        bool built =
+            sqlite3_open_v2(building.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) == SQLITE_OK &&
+            store::execute(db, store::kCreateSchemaSql);
         for (std::size_t i = 0; built && i < fields.size(); ++i) {
             Statement insert(db, store::kInsertFieldSql);
             built = insert.use()
@@ -262,8 +260,7 @@ public:
             return false;
         }
         Transaction transaction(db_);
-        return transaction.begun() && writeFieldInTransaction(field, value) &&
-               transaction.commit();
+        return transaction.begun() && writeFieldInTransaction(field, value) && transaction.commit();
     }
 
     bool writeBothFields(const Text& extension, const Text& annotation) {
@@ -369,7 +366,7 @@ public:
         return done;
     }
 
-private:
+  private:
     struct Statements {
         Statement dataVersion;
         Statement ids;
@@ -427,10 +424,9 @@ private:
              !store::execute(db_, "PRAGMA synchronous=FULL"))) {
             return false;
         }
-        if (sqlite3_create_function_v2(db_, "kavrun_key", 3,
-                                       SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                       nullptr, &keyFunction, nullptr, nullptr,
-                                       nullptr) != SQLITE_OK) {
+        if (sqlite3_create_function_v2(
+                db_, "kavrun_key", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                nullptr, &keyFunction, nullptr, nullptr, nullptr) != SQLITE_OK) {
             return false;
         }
         statements_.dataVersion = Statement(db_, "PRAGMA data_version");
@@ -439,15 +435,16 @@ private:
         statements_.read[1] = Statement(db_, "SELECT annotation FROM records WHERE id = ?1");
         statements_.write[0] = Statement(db_, "UPDATE records SET extension = ?2 WHERE id = ?1");
         statements_.write[1] = Statement(db_, "UPDATE records SET annotation = ?2 WHERE id = ?1");
-        statements_.append = Statement(
-            db_, "INSERT INTO records(extension, annotation, marked) VALUES(?1, ?2, 0)");
+        statements_.append =
+            Statement(db_, "INSERT INTO records(extension, annotation, marked) VALUES(?1, ?2, 0)");
         statements_.mark = Statement(db_, "UPDATE records SET marked = 1 WHERE id = ?1");
         statements_.firstMarked =
             Statement(db_, "SELECT coalesce(min(id), 0) FROM records WHERE marked <> 0");
-        return statements_.dataVersion.valid() && statements_.ids.valid() && statements_.read[0].valid() &&
-               statements_.read[1].valid() && statements_.write[0].valid() &&
-               statements_.write[1].valid() && statements_.append.valid() &&
-               statements_.mark.valid() && statements_.firstMarked.valid();
+        return statements_.dataVersion.valid() && statements_.ids.valid() &&
+               statements_.read[0].valid() && statements_.read[1].valid() &&
+               statements_.write[0].valid() && statements_.write[1].valid() &&
+               statements_.append.valid() && statements_.mark.valid() &&
+               statements_.firstMarked.valid();
     }
 
     // Record numbers map onto ids through ids_, which follows the file: it is
@@ -495,8 +492,7 @@ private:
         const Text key = NormaliseKey(
             std::string_view(bytes == nullptr ? "" : bytes, static_cast<std::size_t>(size)),
             sqlite3_value_int(arguments[1]), sqlite3_value_int(arguments[2]));
-        sqlite3_result_blob64(context, key.empty() ? "" : key.data(), key.size(),
-                              SQLITE_TRANSIENT);
+        sqlite3_result_blob64(context, key.empty() ? "" : key.data(), key.size(), SQLITE_TRANSIENT);
     }
 
     std::optional<Text> readFieldOf(long long number, int field) {
@@ -627,7 +623,9 @@ private:
 ExtensionDatabase::ExtensionDatabase() : impl_(std::make_unique<Impl>()) {}
 ExtensionDatabase::~ExtensionDatabase() = default;
 
-bool ExtensionDatabase::Open(const std::filesystem::path& path) { return impl_->open(path); }
+bool ExtensionDatabase::Open(const std::filesystem::path& path) {
+    return impl_->open(path);
+}
 bool ExtensionDatabase::Create(const std::filesystem::path& path,
                                const std::vector<FieldDescriptor>& fields) {
     return Impl::create(path, fields);
@@ -635,30 +633,60 @@ bool ExtensionDatabase::Create(const std::filesystem::path& path,
 bool ExtensionDatabase::CreateIndex(const Text& indexName, int flags, const Text& fieldName) {
     return impl_->createIndex(indexName, flags, fieldName);
 }
-void ExtensionDatabase::Close() { impl_->close(); }
-bool ExtensionDatabase::PurgeDeleted() { return impl_->purgeDeleted(); }
-long long ExtensionDatabase::RecordCount() { return impl_->recordCount(); }
-long long ExtensionDatabase::RecordNumber() { return impl_->recordNumber(); }
-bool ExtensionDatabase::GoTo(long long number) { return impl_->goTo(number); }
-bool ExtensionDatabase::IsBeforeFirst() { return impl_->isBeforeFirst(); }
-bool ExtensionDatabase::IsAfterLast() { return impl_->isAfterLast(); }
-bool ExtensionDatabase::FindByIndex(const Text& text) { return impl_->findByIndex(text); }
-Text ExtensionDatabase::ReadField(int field) { return impl_->readField(field); }
+void ExtensionDatabase::Close() {
+    impl_->close();
+}
+bool ExtensionDatabase::PurgeDeleted() {
+    return impl_->purgeDeleted();
+}
+long long ExtensionDatabase::RecordCount() {
+    return impl_->recordCount();
+}
+long long ExtensionDatabase::RecordNumber() {
+    return impl_->recordNumber();
+}
+bool ExtensionDatabase::GoTo(long long number) {
+    return impl_->goTo(number);
+}
+bool ExtensionDatabase::IsBeforeFirst() {
+    return impl_->isBeforeFirst();
+}
+bool ExtensionDatabase::IsAfterLast() {
+    return impl_->isAfterLast();
+}
+bool ExtensionDatabase::FindByIndex(const Text& text) {
+    return impl_->findByIndex(text);
+}
+Text ExtensionDatabase::ReadField(int field) {
+    return impl_->readField(field);
+}
 bool ExtensionDatabase::WriteField(int field, const Text& value) {
     return impl_->writeField(field, value);
 }
 bool ExtensionDatabase::AppendRecord(const Text& extension, const Text& annotation) {
     return impl_->appendRecord(extension, annotation);
 }
-bool ExtensionDatabase::MarkDeleted() { return impl_->markDeleted(); }
-bool ExtensionDatabase::RemoveAll() { return impl_->removeAll(); }
-bool ExtensionDatabase::RebuildIndex() { return impl_->rebuildIndex(); }
+bool ExtensionDatabase::MarkDeleted() {
+    return impl_->markDeleted();
+}
+bool ExtensionDatabase::RemoveAll() {
+    return impl_->removeAll();
+}
+bool ExtensionDatabase::RebuildIndex() {
+    return impl_->rebuildIndex();
+}
 bool ExtensionDatabase::WriteBothFields(const Text& extension, const Text& annotation) {
     return impl_->writeBothFields(extension, annotation);
 }
-bool ExtensionDatabase::BeginBatch() { return impl_->beginBatch(); }
-bool ExtensionDatabase::EndBatch(bool commit) { return impl_->endBatch(commit); }
-bool ExtensionDatabase::IsOpen() const { return impl_->isOpen(); }
+bool ExtensionDatabase::BeginBatch() {
+    return impl_->beginBatch();
+}
+bool ExtensionDatabase::EndBatch(bool commit) {
+    return impl_->endBatch(commit);
+}
+bool ExtensionDatabase::IsOpen() const {
+    return impl_->isOpen();
+}
 std::filesystem::path ExtensionDatabase::IndexPath(const Text& indexName) const {
     return impl_->indexPath(indexName);
 }

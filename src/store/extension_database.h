@@ -38,43 +38,45 @@ Text NormaliseKey(std::string_view text, int flags = IgnoreCase | IgnoreSpaces,
 Text StoredValue(std::string_view value, int width);
 
 class ExtensionDatabase {
-public:
+  public:
     ExtensionDatabase();
-    ~ExtensionDatabase();
+    // Virtual so that tests can make a single operation fail.
+    virtual ~ExtensionDatabase();
     ExtensionDatabase(const ExtensionDatabase&) = delete;
     ExtensionDatabase& operator=(const ExtensionDatabase&) = delete;
 
-    bool Open(const std::filesystem::path& path);
-    bool Create(const std::filesystem::path& path, const std::vector<FieldDescriptor>& fields);
-    bool CreateIndex(const Text& indexName, int flags, const Text& fieldName);
-    void Close();
-    bool PurgeDeleted();
-    long long RecordCount();
-    long long RecordNumber();
-    bool GoTo(long long number);
-    bool IsBeforeFirst();
-    bool IsAfterLast();
-    bool FindByIndex(const Text& text);
-    Text ReadField(int field);
-    bool WriteField(int field, const Text& value);
-    bool AppendRecord(const Text& extension, const Text& annotation);
-    bool MarkDeleted();
-    bool RemoveAll();
-    bool RebuildIndex();
+    virtual bool Open(const std::filesystem::path& path);
+    virtual bool Create(const std::filesystem::path& path,
+                        const std::vector<FieldDescriptor>& fields);
+    virtual bool CreateIndex(const Text& indexName, int flags, const Text& fieldName);
+    virtual void Close();
+    virtual bool PurgeDeleted();
+    virtual long long RecordCount();
+    virtual long long RecordNumber();
+    virtual bool GoTo(long long number);
+    virtual bool IsBeforeFirst();
+    virtual bool IsAfterLast();
+    virtual bool FindByIndex(const Text& text);
+    virtual Text ReadField(int field);
+    virtual bool WriteField(int field, const Text& value);
+    virtual bool AppendRecord(const Text& extension, const Text& annotation);
+    virtual bool MarkDeleted();
+    virtual bool RemoveAll();
+    virtual bool RebuildIndex();
 
     // Both fields of the current record in one transaction: both or neither.
-    bool WriteBothFields(const Text& extension, const Text& annotation);
+    virtual bool WriteBothFields(const Text& extension, const Text& annotation);
 
     // Groups the following changes into one transaction, so a batch of many
     // appends costs one commit. EndBatch commits (true) or rolls back (false).
-    bool BeginBatch();
-    bool EndBatch(bool commit);
+    virtual bool BeginBatch();
+    virtual bool EndBatch(bool commit);
 
     bool IsOpen() const;
     // The index file that CreateIndex names from an index name.
     std::filesystem::path IndexPath(const Text& indexName) const;
 
-private:
+  private:
     class Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -12,7 +12,7 @@
 namespace kavrun::store {
 
 class Statement {
-public:
+  public:
     Statement() = default;
     Statement(sqlite3* db, std::string_view sql);
     ~Statement();
@@ -25,7 +25,7 @@ public:
 
     // A run of the statement: bind, step, read columns; resets on destruction.
     class Use {
-    public:
+      public:
         explicit Use(Statement& statement) : statement_(statement.statement_) {}
         ~Use();
         Use(const Use&) = delete;
@@ -41,14 +41,14 @@ public:
         long long integer(int column) const;
         std::string bytes(int column) const;
 
-    private:
+      private:
         sqlite3_stmt* statement_;
         bool bound_ = true;
     };
 
     Use use() { return Use(*this); }
 
-private:
+  private:
     sqlite3_stmt* statement_ = nullptr;
 };
 

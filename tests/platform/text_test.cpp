@@ -117,7 +117,7 @@ TEST(TextOperations, ToNumberReadsTheLeadingDecimalNumber) {
         {"2e", 2},
         {".5", 0.5},
         {"-", 0},
-        {"\xA3\xB1\xA3\xB2", 12},         // full-width "12"
+        {"\xA3\xB1\xA3\xB2", 12},          // full-width "12"
         {"\xA1\xA1\xA3\xAD\xA3\xB3", -3},  // full-width blank, minus, 3
         {"inf", 0},
         {"0x10", 0},

@@ -83,9 +83,9 @@ TEST_F(ExtensionDatabaseTest, FindIgnoresCaseAndBlanksButMatchesWholeKeys) {
         bool found;
     };
     const Case cases[] = {
-        {"doc", true},  {"DOC", true},  {"Doc", true},  {"d oc", true},
-        {"doc ", true}, {"d\xA1\xA1oc", true}, {"docx", false}, {"do", false},
-        {"\xA3\xE4\xA3\xEF\xA3\xE3", false},
+        {"doc", true},   {"DOC", true},  {"Doc", true},
+        {"d oc", true},  {"doc ", true}, {"d\xA1\xA1oc", true},
+        {"docx", false}, {"do", false},  {"\xA3\xE4\xA3\xEF\xA3\xE3", false},
     };
     for (const Case& c : cases) {
         db_.GoTo(1);

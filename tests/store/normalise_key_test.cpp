@@ -13,10 +13,10 @@ TEST(NormaliseKey, FoldsCaseAndBlanksOfWholeCharacters) {
     const Case cases[] = {
         {"doc", "DOC"},
         {"d oc ", "DOC"},
-        {"d\xA1\xA1oc", "DOC"},              // full-width blank dropped
+        {"d\xA1\xA1oc", "DOC"},                    // full-width blank dropped
         {"\xA3\xE4\xA3\xEF", "\xA3\xE4\xA3\xEF"},  // full-width letters stay
-        {"\xB0\x61x", "\xB0\x61X"},          // trail byte "a" is not a letter
-        {"\xB0\x20x", "\xB0\x20X"},          // nor is a trail byte a blank
+        {"\xB0\x61x", "\xB0\x61X"},                // trail byte "a" is not a letter
+        {"\xB0\x20x", "\xB0\x20X"},                // nor is a trail byte a blank
         {"   ", ""},
         {"", ""},
         {std::string("ab\0cd", 5), "AB"},

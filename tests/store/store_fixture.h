@@ -19,7 +19,7 @@ inline std::vector<FieldDescriptor> StandardSchema() {
 
 // A new database in a temporary folder, opened with its index, as at start-up.
 class StoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         path_ = dir_ / "extensions.edb";
         ASSERT_TRUE(db_.Create(path_, StandardSchema()));

@@ -60,13 +60,12 @@ void AnnotationBox::userEdited() {
     // inserted, character by character, as a limited edit box refuses it.
     long long excess = static_cast<long long>(text().size()) - typingLimit_;
     if (excess > 0 && lastEditAdded_ > 0) {
-        const QString inserted =
-            edit_->toPlainText().mid(lastEditPosition_, lastEditAdded_);
+        const QString inserted = edit_->toPlainText().mid(lastEditPosition_, lastEditAdded_);
         int keep = static_cast<int>(inserted.size());
         while (keep > 0 && excess > 0) {
             const int size = (keep >= 2 && inserted[keep - 1].isLowSurrogate()) ? 2 : 1;
-            excess -= static_cast<long long>(
-                FromWidgetLines(inserted.mid(keep - size, size)).size());
+            excess -=
+                static_cast<long long>(FromWidgetLines(inserted.mid(keep - size, size)).size());
             keep -= size;
         }
         settingText_ = true;

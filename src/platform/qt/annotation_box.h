@@ -14,14 +14,14 @@ namespace kavrun {
 // at most `typingLimit` GBK bytes; text set by the program is not limited.
 // Its change handler runs for user edits and at once for every text set.
 class AnnotationBox : public TextBox, public ResizableControl {
-public:
+  public:
     AnnotationBox(QPlainTextEdit* edit, long long typingLimit);
     void setChangeHandler(std::function<void()> handler) { onChange_ = std::move(handler); }
     Text text() const override;
     void setText(const Text& text) override;
     void resize(int width, int height) override;
 
-private:
+  private:
     void userEdited();
     void changed();
 

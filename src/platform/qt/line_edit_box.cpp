@@ -11,7 +11,9 @@ LineEditBox::LineEditBox(QLineEdit* edit) : edit_(edit) {
     QObject::connect(edit, &QLineEdit::textEdited, edit, [this] { changed(); });
 }
 
-Text LineEditBox::text() const { return edit_ ? gbk::fromUnicode(edit_->text()) : Text(); }
+Text LineEditBox::text() const {
+    return edit_ ? gbk::fromUnicode(edit_->text()) : Text();
+}
 
 void LineEditBox::setText(const Text& text) {
     if (edit_) {

@@ -13,13 +13,13 @@ namespace kavrun {
 // A one-line edit box whose change handler runs for user edits and, at once,
 // for every text set by the program, even an unchanged one.
 class LineEditBox : public TextBox {
-public:
+  public:
     explicit LineEditBox(QLineEdit* edit);
     void setChangeHandler(std::function<void()> handler) { onChange_ = std::move(handler); }
     Text text() const override;
     void setText(const Text& text) override;
 
-private:
+  private:
     void changed();
 
     QPointer<QLineEdit> edit_;

@@ -12,7 +12,7 @@ namespace kavrun {
 // red under the mouse. A left press runs the press handler first, then the
 // label opens its own web address with `openAddress` when it is not empty.
 class LinkLabelWidget : public QLabel, public LinkLabel {
-public:
+  public:
     explicit LinkLabelWidget(QWidget* parent);
 
     void setPressHandler(std::function<void()> handler) { onPress_ = std::move(handler); }
@@ -26,12 +26,12 @@ public:
     void setAddress(const Text& address) override { address_ = address; }
     Text address() const override { return address_; }
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
-private:
+  private:
     void setColour(const QColor& colour);
 
     Text caption_;

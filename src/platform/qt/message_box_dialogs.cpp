@@ -25,8 +25,7 @@ Layout LayoutOf(MessageKind kind) {
             return {QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel,
                     QMessageBox::Cancel};
         case MessageKind::YesNoCancel:
-            return {QMessageBox::Question,
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+            return {QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                     QMessageBox::Cancel};
         case MessageKind::YesNo:
             return {QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No};

@@ -12,7 +12,9 @@ void WidgetWindowView::setTitle(const Text& title) {
     window_->setWindowTitle(gbk::toUnicode(title));
 }
 
-bool WidgetWindowView::isVisible() const { return !isGone() && window_->isVisible(); }
+bool WidgetWindowView::isVisible() const {
+    return !isGone() && window_->isVisible();
+}
 
 void WidgetWindowView::setVisible(bool visible) {
     if (!isGone()) {

@@ -10,7 +10,7 @@ namespace kavrun {
 // A top-level widget seen through the window seam. Once the window has been
 // closed for good (`markGone`) or deleted, every call leaves it alone.
 class WidgetWindowView : public WindowView {
-public:
+  public:
     explicit WidgetWindowView(QWidget* window) : window_(window) {}
     void markGone() { gone_ = true; }
     bool isGone() const { return gone_ || !window_; }
@@ -21,7 +21,7 @@ public:
     void setVisible(bool visible) override;
     OuterSize outerSize() const override;
 
-private:
+  private:
     QPointer<QWidget> window_;
     Text title_;
     bool gone_ = false;

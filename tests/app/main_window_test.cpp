@@ -1,0 +1,146 @@
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/application.h"
+#include "platform/gbk.h"
+#include "platform/literal.h"
+#include "platform/product_texts.h"
+#include "platform/qt/link_label_widget.h"
+#include "support/fakes.h"
+#include "support/temp_dir.h"
+
+namespace kavrun::testing {
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(app_.Start()); }
+
+    template <typename Widget>
+    Widget* Find(const char* name) {
+        return app_.window().findChild<Widget*>(QString::fromUtf8(name));
+    }
+
+    TempDir dir_;
+    ScriptedMessageBoxes messages_;
+    Application app_{{dir_ / "extensions.edb", &messages_, false}};
+};
+
+TEST_F(MainWindowTest, ControlsAreThereAsDesigned) {
+    struct Control {
+        const char* name;
+        const char* caption;
+        QRect place;
+    };
+    const Control buttons[] = {
+        {"按钮添加", "添加(&T)", {6, 8, 64, 24}},
+        {"按钮修改", "修改(&X)", {78, 8, 64, 24}},
+        {"按钮删除", "删除(&S)", {150, 8, 64, 24}},
+        {"按钮导入", "导入(&R)", {222, 8, 64, 24}},
+        {"按钮导出", "导出(&C)", {294, 8, 64, 24}},
+        {"按钮清空", "清空(&Q)", {366, 8, 64, 24}},
+        {"按钮记录总数", "记录总数", {438, 8, 64, 24}},
+        {"按钮百科", "问问百科？", {368, 40, 134, 24}},
+        {"按钮关闭", "×", {208, 0, 16, 16}},
+    };
+    for (const Control& c : buttons) {
+        auto* button = Find<QPushButton>(c.name);
+        ASSERT_NE(button, nullptr) << c.name;
+        EXPECT_EQ(button->text(), QString::fromUtf8(c.caption)) << c.name;
+        EXPECT_EQ(button->geometry(), c.place) << c.name;
+    }
+    const Control radios[] = {
+        {"单选框保留", "保留原数据", {8, 48, 80, 24}},
+        {"单选框覆盖", "覆盖原数据", {136, 48, 80, 24}},
+        {"单选框自动", "自动判断", {8, 80, 80, 24}},
+        {"单选框手动", "手动审查", {136, 80, 80, 24}},
+    };
+    for (const Control& c : radios) {
+        auto* radio = Find<QRadioButton>(c.name);
+        ASSERT_NE(radio, nullptr) << c.name;
+        EXPECT_EQ(radio->text(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(radio->geometry(), c.place);
+        EXPECT_EQ(radio->isChecked(), std::string(c.name) == "单选框自动") << c.name;
+    }
+    auto* link = Find<LinkLabelWidget>("超级链接框网页版百科");
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->text(), QString::fromUtf8("网页版百科(&W)..."));
+    EXPECT_EQ(link->geometry(), QRect(3, 40, 109, 24));
+    EXPECT_EQ(link->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(link->address(), "");
+    EXPECT_EQ(Find<QLineEdit>("编辑框扩展名")->geometry(), QRect(150, 40, 208, 24));
+    auto* panel = Find<QGroupBox>("分组框导入");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->geometry(), QRect(25, 99, 232, 112));
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(Find<QLabel>("标签2")->text(),
+              QString::fromUtf8("当将导入的数据与已有数据出现重复时："));
+    EXPECT_EQ(app_.window().frameGeometry().size(), QSize(517, 343));
+}
+
+TEST_F(MainWindowTest, StartShowsTheHelpAndItsLengthInTheTitle) {
+    EXPECT_TRUE(app_.window().isVisible());
+    EXPECT_EQ(app_.annotationBox().text(), HelpText());
+    EXPECT_EQ(app_.windowView().title(), AnnotationLengthTitle(text::length(HelpText())));
+    EXPECT_EQ(gbk::fromUnicode(app_.window().windowTitle()), app_.windowView().title());
+    EXPECT_TRUE(messages_.shown.empty());
+}
+
+TEST_F(MainWindowTest, ResizingFitsTheAnnotationBox) {
+    auto* annotation = Find<QPlainTextEdit>("编辑框注释");
+    QWidget& window = app_.window();
+    const QSize frame = window.frameGeometry().size() - window.size();
+    window.resize(QSize(400, 300) - frame);
+    EXPECT_EQ(annotation->geometry(), QRect(8, 72, 376, 185));
+    window.resize(QSize(517, 343) - frame);
+    EXPECT_EQ(annotation->geometry(), QRect(8, 72, 493, 228));
+}
+
+TEST_F(MainWindowTest, TypingLooksUpEveryKeystroke) {
+    ASSERT_TRUE(app_.database().AppendRecord("do", "stored do"));
+    auto* extension = Find<QLineEdit>("编辑框扩展名");
+    QTest::keyClicks(extension, "do");
+    EXPECT_EQ(app_.annotationBox().text(), "stored do");
+    QTest::keyClick(extension, Qt::Key_C);
+    const Text expected =
+        Gbk("暂时未收录该扩展名。下面是系统注册表中关于该扩展名的描述：\r\n\r\nWord 文档");
+    EXPECT_EQ(app_.annotationBox().text(), expected);
+    EXPECT_EQ(app_.windowView().title(), AnnotationLengthTitle(text::length(expected)));
+    QTest::keyClick(extension, Qt::Key_Backspace);
+    EXPECT_EQ(app_.annotationBox().text(), "stored do");
+}
+
+TEST_F(MainWindowTest, UserTypingStopsAt512BytesButProgramTextDoesNot) {
+    auto* annotation = Find<QPlainTextEdit>("编辑框注释");
+    app_.annotationBox().setText(Text(600, 'p'));
+    EXPECT_EQ(app_.annotationBox().text().size(), 600u);
+    annotation->moveCursor(QTextCursor::End);
+    QTest::keyClicks(annotation, "x");
+    EXPECT_EQ(app_.annotationBox().text().size(), 600u);
+
+    app_.annotationBox().setText(Text(509, 'p'));
+    annotation->moveCursor(QTextCursor::End);
+    QTest::keyClicks(annotation, "abcd");
+    EXPECT_EQ(app_.annotationBox().text(), Text(509, 'p') + "abc");
+    EXPECT_EQ(app_.windowView().title(), AnnotationLengthTitle(512));
+}
+
+TEST_F(MainWindowTest, ClosingPurgesAndClosesTheDatabase) {
+    ASSERT_TRUE(app_.database().AppendRecord("doc", ""));
+    ASSERT_TRUE(app_.database().MarkDeleted());
+    app_.window().close();
+    EXPECT_FALSE(app_.database().IsOpen());
+    ExtensionDatabase reopened;
+    ASSERT_TRUE(reopened.Open(dir_ / "extensions.edb"));
+    EXPECT_EQ(reopened.RecordCount(), 0);
+}
+
+}  // namespace
+}  // namespace kavrun::testing

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The real program in a real X window: start it in an empty folder under Xvfb,
+# type an extension, read the window title, close the window, and check that
+# the database file was created beside the program.
+set -euo pipefail
+program=$1
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+display=""
+xvfb=""
+cleanup() {
+    [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+for n in $(seq 90 130); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+        display=":$n"
+        break
+    fi
+done
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+cp "$program" "$work/kavrun"
+cd "$work"
+unset QT_QPA_PLATFORM
+./kavrun >"$work/app.log" 2>&1 &
+app=$!
+
+window=""
+for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --name 'Kavrun' 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+done
+[ -n "$window" ] || { echo "the main window did not appear"; cat "$work/app.log"; exit 1; }
+
+length_in_title() {
+    xdotool getwindowname "$window" | sed -n 's/.*当前长度：\([0-9]*\)(最大允许长度为 512 字节)$/\1/p'
+}
+sleep 0.5
+help_length=$(length_in_title)
+echo "title length at start: $help_length"
+[ -n "$help_length" ] || { echo "no length title at start"; exit 1; }
+xdotool windowfocus "$window" 2>/dev/null || true
+sleep 0.3
+xdotool type --delay 50 'doc'
+sleep 0.5
+typed_length=$(length_in_title)
+echo "title length after typing doc: $typed_length"
+# "doc" is not stored: the preface and the desktop's description, far shorter
+# than the help text.
+[ -n "$typed_length" ] && [ "$typed_length" -lt "$help_length" ] || { echo "title did not follow"; exit 1; }
+
+"$here/close_window.py" "$window"
+for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$app" 2>/dev/null; then echo "the program did not end"; exit 1; fi
+wait "$app" || { echo "exit code $?"; exit 1; }
+app=""
+[ -f "$work/澈岚扩展名查询.edb" ] || { echo "no database file"; ls -la "$work"; exit 1; }
+echo "ok"

@@ -1,0 +1,129 @@
+#include "lookup/extension_lookup.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/literal.h"
+#include "platform/product_texts.h"
+#include "store/store_fixture.h"
+#include "support/fakes.h"
+
+namespace kavrun::testing {
+namespace {
+
+class ExtensionLookupTest : public StoreTest {
+  protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        annotationBox_.onChange = [this] { ++titleUpdates_; };
+        extensionBox_.onChange = [this] { ExtensionLookup(context_); };
+    }
+
+    void Type(const Text& extension) { extensionBox_.setText(extension); }
+    Text Shown() const { return annotationBox_.value; }
+    static Text NotStored(const char* description) {
+        return Gbk("暂时未收录该扩展名。下面是系统注册表中关于该扩展名的描述：\r\n\r\n") +
+               Gbk(description);
+    }
+
+    FakeTextBox extensionBox_;
+    FakeTextBox annotationBox_;
+    FakeLinkLabel link_;
+    EncyclopediaCache cache_;
+    FakeRegistry registry_;
+    LookupContext context_{db_, extensionBox_, annotationBox_, link_, cache_, registry_};
+    int titleUpdates_ = 0;
+};
+
+TEST_F(ExtensionLookupTest, QuestionMarkShowsTheHelpAndTouchesNothingElse) {
+    Append({"a", "b"});
+    db_.GoTo(2);
+    link_.currentAddress = "http://kept";
+    Type("?");
+    EXPECT_EQ(Shown(), HelpText());
+    EXPECT_EQ(db_.RecordNumber(), 2);
+    EXPECT_EQ(link_.currentAddress, "http://kept");
+    EXPECT_EQ(titleUpdates_, 1);
+
+    Type("\xA3\xBF");  // full-width "？" is looked up like any text
+    EXPECT_EQ(Shown(), NotStored("？ 文件"));
+    Type(" ?");
+    EXPECT_EQ(Shown(), NotStored(" ? 文件"));
+}
+
+TEST_F(ExtensionLookupTest, StoredExtensionIsFoundIgnoringCaseAndBlanks) {
+    Append({"xls", "doc", "txt"});
+    for (const char* typed : {"doc", "DOC", "Doc", "d oc"}) {
+        db_.GoTo(3);
+        Type(typed);
+        EXPECT_EQ(Shown(), "note of doc") << typed;
+        EXPECT_EQ(db_.RecordNumber(), 2) << typed;
+    }
+}
+
+TEST_F(ExtensionLookupTest, TheFirstOfEqualKeysWinsWhateverWasCurrent) {
+    Append({"a", "b", "txt", "c", "d", "e", "TXT"});
+    db_.GoTo(5);
+    Type("txt");
+    EXPECT_EQ(db_.RecordNumber(), 3);
+    EXPECT_EQ(Shown(), "note of txt");
+}
+
+TEST_F(ExtensionLookupTest, NotStoredShowsTheRegistryOrTheFallbackAndRestoresTheCursor) {
+    Append({"a", "b", "c", "doc"});
+    registry_.values = {{".zip", "application/zip"}, {"application/zip", "ZIP archive"}};
+    struct Case {
+        Text typed;
+        Text shown;
+    };
+    const Case cases[] = {
+        {"abc1", NotStored("ABC1 文件")},     {"zip", NotStored("ZIP archive")},
+        {"", NotStored("无格式文件")},        {".doc", NotStored(".DOC 文件")},
+        {"\xD6\xD0x", NotStored("中X 文件")},
+    };
+    for (const Case& c : cases) {
+        db_.GoTo(3);
+        Type(c.typed);
+        EXPECT_EQ(Shown(), c.shown) << c.typed;
+        EXPECT_EQ(db_.RecordNumber(), 3) << c.typed;
+    }
+}
+
+TEST_F(ExtensionLookupTest, RegistryIsAskedOnlyWhenNothingIsStored) {
+    Append({"doc"});
+    Type("doc");
+    EXPECT_TRUE(registry_.reads.empty());
+    Type("zip");
+    EXPECT_EQ(registry_.reads, (std::vector<Text>{".zip", ""}));
+}
+
+TEST_F(ExtensionLookupTest, LongTextFindsTheRecordOfItsFirstFiftyBytes) {
+    const Text fifty(50, 'k');
+    ASSERT_TRUE(db_.AppendRecord(fifty, "long one"));
+    Type(fifty + "tail");
+    EXPECT_EQ(Shown(), "long one");
+}
+
+TEST_F(ExtensionLookupTest, EmptyDatabaseKeepsRecordOne) {
+    for (const char* typed : {"doc", "", "x y"}) {
+        Type(typed);
+        EXPECT_EQ(db_.RecordNumber(), 1);
+    }
+    EXPECT_EQ(Shown(), NotStored("X Y 文件"));
+}
+
+TEST_F(ExtensionLookupTest, LinkAddressIsEmptiedUnlessTheTextIsTheCachedKeyword) {
+    cache_.keyword = "doc";
+    struct Case {
+        Text typed;
+        bool kept;
+    };
+    const Case cases[] = {{"doc", true}, {"docx", false}, {"DOC", false}, {"doc ", false}};
+    for (const Case& c : cases) {
+        link_.currentAddress = "http://article";
+        Type(c.typed);
+        EXPECT_EQ(link_.currentAddress, c.kept ? "http://article" : "") << c.typed;
+    }
+}
+
+}  // namespace
+}  // namespace kavrun::testing

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include "lookup/registry_description.h"
+#include "platform/literal.h"
+#include "platform/mime_registry.h"
+#include "support/fakes.h"
+
+namespace kavrun::testing {
+namespace {
+
+TEST(RegistryDescription, ReadsClassThenDescriptionWithFallbacks) {
+    FakeRegistry registry;
+    registry.values = {
+        {".doc", "Word.Document"}, {"Word.Document", "Word document"}, {".orphan", "NoSuchClass"}};
+    EXPECT_EQ(RegistryDescription(registry, "doc"), "Word document");
+    EXPECT_EQ(RegistryDescription(registry, "orphan"), Gbk("ORPHAN 文件"));
+    EXPECT_EQ(RegistryDescription(registry, "none"), Gbk("NONE 文件"));
+    EXPECT_EQ(RegistryDescription(registry, ""), Gbk("无格式文件"));
+}
+
+TEST(MimeFileTypeRegistry, ClassIsTheTypeWithTheLiteralGlob) {
+    MimeFileTypeRegistry registry;
+    struct Case {
+        Text key;
+        Text expected;
+    };
+    const Case cases[] = {
+        {".doc", "application/msword"},
+        {".DOC", "application/msword"},
+        {".tar.gz", "application/x-compressed-tar"},
+        {".gz", "application/gzip"},
+        {".abc1", ""},
+        {".a/b", ""},
+        {"..doc", ""},
+        {".,v", ""},  // "x.,v" matches the glob "*,v", which is not "*.,v"
+        {".", ""},
+        {"", ""},
+        {std::string(".d\0c", 4), ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(registry.defaultValue(c.key), c.expected) << c.key;
+    }
+}
+
+TEST(MimeFileTypeRegistry, DescriptionIsTheChineseComment) {
+    MimeFileTypeRegistry registry;
+    EXPECT_EQ(registry.defaultValue("application/msword"), Gbk("Word 文档"));
+    EXPECT_EQ(registry.defaultValue("no/such-type"), "");
+    EXPECT_EQ(registry.defaultValue("application/octet-stream"), "");
+    EXPECT_EQ(RegistryDescription(registry, "doc"), Gbk("Word 文档"));
+}
+
+}  // namespace
+}  // namespace kavrun::testing
