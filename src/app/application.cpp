@@ -31,7 +31,9 @@ Application::Application(ApplicationOptions options)
       windowView_(&window_),
       extensionBox_(window_.extensionBox),
       annotationBox_(window_.annotationBox, kAnnotationTypingLimit),
-      messages_(options_.messages != nullptr ? options_.messages : &realMessages_) {
+      messages_(options_.messages != nullptr ? options_.messages : &realMessages_),
+      editing_{database_,  extensionBox_, annotationBox_, windowView_,
+               *messages_, clock_,        eventPump_} {
     window_.setWindowIcon(AppIcon());
     bindControls();
 }
@@ -53,12 +55,22 @@ void Application::bindControls() {
                               registry_};
         ExtensionLookup(context);
     });
+    bindCommand(window_.addButton, AddRecord);
+    bindCommand(window_.modifyButton, ModifyRecord);
+    bindCommand(window_.deleteButton, DeleteRecord);
+    bindCommand(window_.clearButton, ClearDatabase);
+    bindCommand(window_.countButton, ShowRecordCount);
     window_.onResized = [this] { FitAnnotationBox(windowView_, annotationBox_); };
     window_.onClosing = [this] { finish(); };
     window_.encyclopediaLink->setAddressOpener([](const Text& address) {
         return IsWebAddress(address) &&
                QDesktopServices::openUrl(QUrl(gbk::toUnicode(address), QUrl::StrictMode));
     });
+}
+
+void Application::bindCommand(QPushButton* button, void (*command)(EditingContext&)) {
+    QObject::connect(button, &QPushButton::clicked, &window_,
+                     [this, command] { command(editing_); });
 }
 
 bool Application::Start() {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/main_window.h"
+#include "editing/record_commands.h"
 #include "lookup/extension_lookup.h"
 #include "platform/mime_registry.h"
 #include "platform/qt/annotation_box.h"
@@ -43,10 +44,12 @@ class Application {
     LineEditBox& extensionBox() { return extensionBox_; }
     AnnotationBox& annotationBox() { return annotationBox_; }
     MessageBoxes& messages() { return *messages_; }
+    SystemClock& clock() { return clock_; }
     QSystemTrayIcon* tray() { return tray_.get(); }
 
   private:
     void bindControls();
+    void bindCommand(QPushButton* button, void (*command)(EditingContext&));
     void putTrayIcon();
     void finish();
 
@@ -61,6 +64,7 @@ class Application {
     SystemClock clock_;
     QtEventPump eventPump_;
     MimeFileTypeRegistry registry_;
+    EditingContext editing_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     bool finished_ = false;
 };

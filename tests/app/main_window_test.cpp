@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,31 @@ TEST_F(MainWindowTest, UserTypingStopsAt512BytesButProgramTextDoesNot) {
     QTest::keyClicks(annotation, "abcd");
     EXPECT_EQ(app_.annotationBox().text(), Text(509, 'p') + "abc");
     EXPECT_EQ(app_.windowView().title(), AnnotationLengthTitle(512));
+}
+
+TEST_F(MainWindowTest, DeleteEmptiesBothBoxesThenTheIdleTitleComes) {
+    ASSERT_TRUE(app_.database().AppendRecord("doc", "Word"));
+    QTest::keyClicks(Find<QLineEdit>("编辑框扩展名"), "DOC");
+    ASSERT_EQ(app_.annotationBox().text(), "Word");
+    Text titleDuringWait;
+    QTimer::singleShot(500, [&] { titleDuringWait = app_.windowView().title(); });
+    QTest::mouseClick(Find<QPushButton>("按钮删除"), Qt::LeftButton);
+    EXPECT_EQ(titleDuringWait, AnnotationLengthTitle(0));
+    EXPECT_EQ(app_.windowView().title(), IdleTitle());
+    EXPECT_EQ(Find<QLineEdit>("编辑框扩展名")->text(), QString());
+    EXPECT_EQ(Find<QPlainTextEdit>("编辑框注释")->toPlainText(), QString());
+    EXPECT_EQ(app_.database().RecordCount(), 0);
+}
+
+TEST_F(MainWindowTest, ClosingDuringTheWaitLeavesTheGoneWindowAlone) {
+    QTest::keyClicks(Find<QLineEdit>("编辑框扩展名"), "new");
+    QTimer::singleShot(300, [&] { app_.window().close(); });
+    QTest::mouseClick(Find<QPushButton>("按钮添加"), Qt::LeftButton);
+    EXPECT_FALSE(app_.database().IsOpen());
+    EXPECT_EQ(app_.windowView().title(), Gbk("添加新纪录“new”成功！"));
+    ExtensionDatabase reopened;
+    ASSERT_TRUE(reopened.Open(dir_ / "extensions.edb"));
+    EXPECT_EQ(reopened.RecordCount(), 1);
 }
 
 TEST_F(MainWindowTest, ClosingPurgesAndClosesTheDatabase) {
