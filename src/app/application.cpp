@@ -33,7 +33,8 @@ Application::Application(ApplicationOptions options)
       annotationBox_(window_.annotationBox, kAnnotationTypingLimit),
       messages_(options_.messages != nullptr ? options_.messages : &realMessages_),
       editing_{database_,  extensionBox_, annotationBox_, windowView_,
-               *messages_, clock_,        eventPump_} {
+               *messages_, clock_,        eventPump_},
+      exporting_{database_, *messages_, clipboard_} {
     window_.setWindowIcon(AppIcon());
     bindControls();
 }
@@ -60,6 +61,8 @@ void Application::bindControls() {
     bindCommand(window_.deleteButton, DeleteRecord);
     bindCommand(window_.clearButton, ClearDatabase);
     bindCommand(window_.countButton, ShowRecordCount);
+    QObject::connect(window_.exportButton, &QPushButton::clicked, &window_,
+                     [this] { ExportRecords(exporting_); });
     window_.onResized = [this] { FitAnnotationBox(windowView_, annotationBox_); };
     window_.onClosing = [this] { finish(); };
     window_.encyclopediaLink->setAddressOpener([](const Text& address) {

@@ -7,11 +7,13 @@
 
 #include "app/main_window.h"
 #include "editing/record_commands.h"
+#include "exchange/export_records.h"
 #include "lookup/extension_lookup.h"
 #include "platform/mime_registry.h"
 #include "platform/qt/annotation_box.h"
 #include "platform/qt/line_edit_box.h"
 #include "platform/qt/message_box_dialogs.h"
+#include "platform/qt/qt_clipboard.h"
 #include "platform/qt/widget_window_view.h"
 #include "platform/system_clock.h"
 #include "store/extension_database.h"
@@ -65,6 +67,8 @@ class Application {
     QtEventPump eventPump_;
     MimeFileTypeRegistry registry_;
     EditingContext editing_;
+    QtClipboard clipboard_;
+    ExportContext exporting_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     bool finished_ = false;
 };

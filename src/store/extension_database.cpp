@@ -263,6 +263,26 @@ class ExtensionDatabase::Impl {
         return transaction.begun() && writeFieldInTransaction(field, value) && transaction.commit();
     }
 
+    bool readRecords(long long first, long long last, const RecordVisitor& visit) {
+        if (db_ == nullptr) {
+            return false;
+        }
+        const long long count = recordCount();
+        first = std::max<long long>(first, 1);
+        last = std::min(last, count);
+        if (first > last) {
+            return true;
+        }
+        auto use = statements_.readRange.use();
+        use.bind(1, idOf(first)).bind(2, last - first + 1);
+        long long number = first;
+        int result = SQLITE_ROW;
+        while ((result = use.step()) == SQLITE_ROW) {
+            visit(number++, use.bytes(0), use.bytes(1));
+        }
+        return result == SQLITE_DONE;
+    }
+
     bool writeBothFields(const Text& extension, const Text& annotation) {
         if (db_ == nullptr) {
             return false;
@@ -375,6 +395,7 @@ class ExtensionDatabase::Impl {
         Statement append;
         Statement mark;
         Statement firstMarked;
+        Statement readRange;
     };
     struct Index {
         int flags = 0;
@@ -440,11 +461,13 @@ class ExtensionDatabase::Impl {
         statements_.mark = Statement(db_, "UPDATE records SET marked = 1 WHERE id = ?1");
         statements_.firstMarked =
             Statement(db_, "SELECT coalesce(min(id), 0) FROM records WHERE marked <> 0");
+        statements_.readRange = Statement(
+            db_, "SELECT extension, annotation FROM records WHERE id >= ?1 ORDER BY id LIMIT ?2");
         return statements_.dataVersion.valid() && statements_.ids.valid() &&
-               statements_.read[0].valid() && statements_.read[1].valid() &&
-               statements_.write[0].valid() && statements_.write[1].valid() &&
-               statements_.append.valid() && statements_.mark.valid() &&
-               statements_.firstMarked.valid();
+               statements_.readRange.valid() && statements_.read[0].valid() &&
+               statements_.read[1].valid() && statements_.write[0].valid() &&
+               statements_.write[1].valid() && statements_.append.valid() &&
+               statements_.mark.valid() && statements_.firstMarked.valid();
     }
 
     // Record numbers map onto ids through ids_, which follows the file: it is
@@ -674,6 +697,9 @@ bool ExtensionDatabase::RemoveAll() {
 }
 bool ExtensionDatabase::RebuildIndex() {
     return impl_->rebuildIndex();
+}
+bool ExtensionDatabase::ReadRecords(long long first, long long last, const RecordVisitor& visit) {
+    return impl_->readRecords(first, last, visit);
 }
 bool ExtensionDatabase::WriteBothFields(const Text& extension, const Text& annotation) {
     return impl_->writeBothFields(extension, annotation);

@@ -6,6 +6,7 @@
 // start. Operations report success as flags; nothing is thrown.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,12 @@ class ExtensionDatabase {
     virtual bool MarkDeleted();
     virtual bool RemoveAll();
     virtual bool RebuildIndex();
+
+    // Reads records `first` to `last` in number order in one pass, without
+    // moving the cursor; for walks over the whole table.
+    using RecordVisitor =
+        std::function<void(long long number, const Text& extension, const Text& annotation)>;
+    virtual bool ReadRecords(long long first, long long last, const RecordVisitor& visit);
 
     // Both fields of the current record in one transaction: both or neither.
     virtual bool WriteBothFields(const Text& extension, const Text& annotation);

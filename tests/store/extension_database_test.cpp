@@ -227,6 +227,28 @@ TEST_F(ExtensionDatabaseTest, ASecondCopyOnTheSameFileWaitsForTheLock) {
     EXPECT_EQ(db_.ReadField(kAnnotationField), "second copy");
 }
 
+TEST_F(ExtensionDatabaseTest, ReadRecordsWalksInNumberOrderWithoutMovingTheCursor) {
+    Append({"a", "b", "c", "d"});
+    db_.GoTo(2);
+    ASSERT_TRUE(db_.MarkDeleted());
+    std::vector<std::pair<long long, Text>> seen;
+    const auto visit = [&seen](long long number, const Text& extension, const Text& annotation) {
+        seen.emplace_back(number, extension);
+        EXPECT_EQ(annotation, "note of " + extension);
+    };
+    ASSERT_TRUE(db_.ReadRecords(1, 99, visit));
+    EXPECT_EQ(seen,
+              (std::vector<std::pair<long long, Text>>{{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}}));
+    EXPECT_EQ(db_.RecordNumber(), 2);
+    seen.clear();
+    ASSERT_TRUE(db_.ReadRecords(3, 3, visit));
+    EXPECT_EQ(seen, (std::vector<std::pair<long long, Text>>{{3, "c"}}));
+    db_.PurgeDeleted();
+    seen.clear();
+    ASSERT_TRUE(db_.ReadRecords(2, 3, visit));
+    EXPECT_EQ(seen, (std::vector<std::pair<long long, Text>>{{2, "c"}, {3, "d"}}));
+}
+
 TEST_F(ExtensionDatabaseTest, CreateReplacesAnExistingDatabase) {
     Append({"a", "b"});
     db_.Close();

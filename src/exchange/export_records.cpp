@@ -1,0 +1,33 @@
+#include "exchange/export_records.h"
+
+#include "exchange/exchange_text.h"
+#include "platform/literal.h"
+
+namespace kavrun {
+
+void ExportRecords(ExportContext& context) {
+    const MessageAnswer form = context.messages.show(
+        MessageKind::YesNoCancel,
+        Gbk("导出可读性好但不能再次导入的（是）还是可读性差但是允许再次导入的（否）？"
+            "或者放弃本次操作（取消）？"));
+    if (form != MessageAnswer::Yes && form != MessageAnswer::No) {
+        return;
+    }
+    ExtensionDatabase& database = context.database;
+    const long long remembered = database.RecordNumber();
+    const Text text =
+        form == MessageAnswer::Yes ? FormatReadableText(database) : FormatExchangeText(database);
+    const bool placed = context.clipboard.setText(text);
+    database.GoTo(remembered);
+    if (placed) {
+        context.messages.show(
+            MessageKind::Information,
+            Gbk("记录已复制到剪辑板，您可以粘贴到任何地方或自行保存为文本文件！"));
+    } else {
+        context.messages.show(
+            MessageKind::Warning,
+            Gbk("记录未能复制到剪辑板，剪辑板可能正被其他程序占用，请稍后重试！"));
+    }
+}
+
+}  // namespace kavrun
