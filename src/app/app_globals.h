@@ -12,9 +12,7 @@ namespace kavrun {
 // released by the exit cleanup.
 struct AppGlobals {
     EncyclopediaCache encyclopediaCache;
-    InputTextRequest inputTextRequest;
-    bool inputConfirmed = false;
-    Text inputResultText;
+    InputTextRecords input;
     std::filesystem::path databasePath;
 };
 

@@ -7,8 +7,7 @@ class QWidget;
 namespace kavrun {
 
 // What a caller asks of the text input dialog; every value zero or empty at
-// start. The dialog's outcome is kept beside it (InputConfirmed and
-// InputResultText in AppGlobals).
+// start. OpenInputTextDialog overwrites all of them on every call.
 struct InputTextRequest {
     Text prompt;
     Text caption;
@@ -21,6 +20,13 @@ struct InputTextRequest {
     // Another window of the program, or none.
     QWidget* parentWindow = nullptr;
     int parentElement = 0;
+};
+
+// The request with the dialog's outcome beside it.
+struct InputTextRecords {
+    InputTextRequest request;
+    bool inputConfirmed = false;
+    Text inputResultText;
 };
 
 }  // namespace kavrun

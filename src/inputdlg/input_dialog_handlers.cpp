@@ -1,0 +1,158 @@
+#include "inputdlg/input_dialog_handlers.h"
+
+#include "platform/literal.h"
+#include "platform/text_files.h"
+
+namespace kavrun {
+
+namespace {
+
+constexpr long long kChosenNamesLimit = 61440;
+constexpr char kLoadTag[] = "1";
+
+bool LoadsFiles(const InputDialogContext& context) {
+    return context.view.openButtonTag() == kLoadTag;
+}
+
+}  // namespace
+
+const Text& DefaultInputPrompt() {
+    static const Text prompt = Gbk("请输入文本，或读入文本，编辑完毕后请按下 Ctrl + 回车键返回：");
+    return prompt;
+}
+
+const Text& DefaultInputCaption() {
+    static const Text caption = Gbk("输入：");
+    return caption;
+}
+
+void ApplyInputRequest(InputDialogContext& context) {
+    const InputTextRequest& request = context.records.request;
+    InputDialogView& view = context.view;
+    view.setPromptText(request.prompt);
+    view.setTitle(request.caption);
+    view.setInputText(request.initialText);
+    view.setInputMode(request.inputMode);
+    if (request.filePickMode) {
+        view.setOpenButton(Gbk("选择(&X)..."), "0");
+    } else {
+        view.setOpenButton(Gbk("打开(&D)..."), kLoadTag);
+    }
+    view.setSaveButtonVisible(!request.filePickMode);
+    context.records.inputConfirmed = false;
+    FitDialogToRequest(view.geometry(), request.contentWidth, request.inputAreaHeight);
+    view.setDialogVisible(request.visible);
+    if (view.parentIsAlwaysOnTop()) {
+        view.setAlwaysOnTop(true);
+    }
+}
+
+void OpenButtonAction(InputDialogContext& context) {
+    if (LoadsFiles(context)) {
+        LoadTextFileIntoInput(context);
+    } else {
+        AppendChosenFileNames(context);
+    }
+}
+
+void OpenButtonAlternate(InputDialogContext& context) {
+    if (LoadsFiles(context)) {
+        AppendChosenFileNames(context);
+    } else {
+        LoadTextFileIntoInput(context);
+    }
+}
+
+void LoadTextFileIntoInput(InputDialogContext& context) {
+    const Text title = LoadsFiles(context) ? Gbk("读入文本：") : Gbk("选择文件名：");
+    const std::optional<Text> path = context.files.runCommonDialog(FileDialogKind::Open, title);
+    if (!path) {
+        return;
+    }
+    const std::optional<std::string> bytes = ReadWholeFile(*path);
+    if (!bytes) {
+        // The input area keeps its text.
+        context.messages.show(MessageKind::Warning, Gbk("读入") + Gbk("失败！") + "\r\n" + *path);
+        return;
+    }
+    context.view.setInputText(DecodeLoadedText(*bytes));
+}
+
+void AppendChosenFileNames(InputDialogContext& context) {
+    const std::optional<std::vector<Text>> paths = context.files.chooseFiles(
+        Gbk("请选择文件名（允许多个连选）："), Gbk("全部文件|*.*|TXT文件|*.txt|"));
+    if (!paths) {
+        return;
+    }
+    long long namesBytes = 0;
+    for (const Text& path : *paths) {
+        namesBytes += text::length(path) + 1;
+    }
+    if (namesBytes > kChosenNamesLimit) {
+        return;  // more names than the selection can hold: nothing is appended
+    }
+    for (const Text& path : *paths) {
+        context.view.appendToInput(context.view.inputText().empty() ? path : "\r\n" + path);
+    }
+}
+
+void SaveInputAs(InputDialogContext& context) {
+    if (!context.view.saveButtonVisible()) {
+        return;
+    }
+    const std::optional<Text> path =
+        context.files.runCommonDialog(FileDialogKind::Save, Gbk("另存编辑框中的文本数据到文件："));
+    if (!path) {
+        return;
+    }
+    const bool written = WriteFileAtomically(*path, context.view.inputText());
+    context.messages.show(MessageKind::Information,
+                          Gbk("写出") + (written ? Gbk("成功！") : Gbk("失败！")));
+}
+
+void ConfirmInput(InputDialogContext& context) {
+    context.records.inputConfirmed = true;
+    context.view.requestDestruction();
+}
+
+void CancelInput(InputDialogContext& context) {
+    context.view.requestDestruction();
+}
+
+void HandleInputShortcut(InputDialogContext& context, int keyCode, int modifiers) {
+    if (modifiers != ShortcutCtrl) {
+        return;
+    }
+    switch (keyCode) {
+        case 'A':
+            context.view.selectAllInput();
+            break;
+        case 'S':
+            SaveInputAs(context);
+            break;
+        case 'O':
+            OpenButtonAction(context);
+            break;
+        case 13:
+            ConfirmInput(context);
+            break;
+        default:
+            break;
+    }
+}
+
+bool AskBeforeClose(InputDialogContext& context) {
+    if (context.view.inputText() == context.records.request.initialText) {
+        return true;
+    }
+    return context.messages.show(MessageKind::YesNo,
+                                 Gbk("您已经对文档做了修改，请问真的要放弃吗？")) ==
+           MessageAnswer::Yes;
+}
+
+void StoreInputResult(InputDialogContext& context) {
+    context.records.inputResultText =
+        context.records.inputConfirmed ? context.view.inputText() : Text();
+}
+
+}  // namespace kavrun

@@ -1,0 +1,324 @@
+#include "inputdlg/input_text_dialog.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextCursor>
+
+#include "inputdlg/input_area.h"
+#include "inputdlg/input_modes.h"
+#include "platform/gbk.h"
+#include "platform/qt/annotation_box.h"
+
+namespace kavrun {
+
+namespace {
+
+constexpr int kOuterWidth = 484;
+constexpr int kOuterHeight = 342;
+constexpr int kWaitStepMilliseconds = 10;
+
+QString U(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+template <typename Control>
+Control* Place(Control* control, const char* name, QRect place) {
+    control->setObjectName(U(name));
+    control->setGeometry(place);
+    return control;
+}
+
+}  // namespace
+
+InputTextDialog::InputTextDialog(InputTextRecords& records, InputDialogServices& services,
+                                 QWidget* parent, bool modal)
+    : QDialog(parent),
+      records_(records),
+      context_{records, *this, services.files, services.messages} {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+    setSizeGripEnabled(true);
+    QFont songTi(U("宋体"));
+    songTi.setPixelSize(12);
+    songTi.setStyleHint(QFont::Serif);
+    setFont(songTi);
+    resize(kOuterWidth, kOuterHeight);
+
+    promptBox_ = Place(new QPlainTextEdit(this), "编辑框提示", {5, 4, 466, 40});
+    promptBox_->setReadOnly(true);
+    promptBox_->setFrameShape(QFrame::NoFrame);
+    promptBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    promptBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    promptBox_->setTabChangesFocus(true);
+    promptBox_->viewport()->setAutoFillBackground(false);
+    promptBox_->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: transparent; color: black; }"));
+
+    inputArea_ = Place(new InputArea(this), "编辑框输入区", {5, 50, 467, 222});
+    QPalette keepSelection = inputArea_->palette();
+    keepSelection.setColor(QPalette::Inactive, QPalette::Highlight,
+                           keepSelection.color(QPalette::Active, QPalette::Highlight));
+    keepSelection.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                           keepSelection.color(QPalette::Active, QPalette::HighlightedText));
+    inputArea_->setPalette(keepSelection);
+    inputArea_->onKeyDown = [this](int keyCode, int modifiers) {
+        HandleInputShortcut(context_, keyCode, modifiers);
+        // Once confirmed, Ctrl+Enter adds no line break to the confirmed text.
+        return keyCode == 13 && modifiers == ShortcutCtrl;
+    };
+    passwordInput_ = Place(new QLineEdit(this), "编辑框输入区密码", {5, 50, 467, 222});
+    passwordInput_->setEchoMode(QLineEdit::Password);
+    passwordInput_->hide();
+
+    container_ = Place(new QWidget(this), "外形框按钮容器", {5, 272, 467, 34});
+    openButton_ =
+        Place(new QPushButton(U("打开(&D)..."), container_), "按钮打开文件", {0, 5, 75, 25});
+    saveButton_ =
+        Place(new QPushButton(U("另存到(&L)..."), container_), "按钮另存文件", {83, 5, 96, 25});
+    confirmButton_ =
+        Place(new QPushButton(U("确认(&1)"), container_), "按钮确认", {282, 5, 90, 25});
+    cancelButton_ = Place(new QPushButton(U("取消(&2)"), container_), "按钮取消", {379, 5, 88, 25});
+    for (QPushButton* button : {openButton_, saveButton_, cancelButton_}) {
+        button->setAutoDefault(false);
+    }
+    confirmButton_->setDefault(true);
+    openButton_->installEventFilter(this);
+
+    connect(openButton_, &QPushButton::clicked, this, [this] { OpenButtonAction(context_); });
+    connect(saveButton_, &QPushButton::clicked, this, [this] { SaveInputAs(context_); });
+    connect(confirmButton_, &QPushButton::clicked, this, [this] { ConfirmInput(context_); });
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { CancelInput(context_); });
+
+    setTabOrder(promptBox_, inputArea_);
+    setTabOrder(inputArea_, openButton_);
+    setTabOrder(openButton_, saveButton_);
+    setTabOrder(saveButton_, confirmButton_);
+    setTabOrder(confirmButton_, cancelButton_);
+    setFocusProxy(inputArea_);
+
+    if (const QScreen* shown = screen()) {
+        const QRect area = shown->availableGeometry();
+        move(area.center().x() - kOuterWidth / 2, area.center().y() - kOuterHeight / 2);
+    }
+    ApplyInputRequest(context_);
+    LayoutInputDialog(*this);
+    activeInput()->setFocus();
+}
+
+InputTextDialog::~InputTextDialog() {
+    StoreInputResult(context_);
+}
+
+QWidget* InputTextDialog::activeInput() const {
+    return inputMode_ == PasswordMode ? static_cast<QWidget*>(passwordInput_) : inputArea_;
+}
+
+Text InputTextDialog::inputText() const {
+    if (inputMode_ == PasswordMode) {
+        return gbk::fromUnicode(passwordInput_->text());
+    }
+    return FromWidgetLines(inputArea_->toPlainText());
+}
+
+void InputTextDialog::setInputText(const Text& text) {
+    passwordInput_->setText(gbk::toUnicode(text));
+    inputArea_->setPlainText(ToWidgetLines(text));
+}
+
+void InputTextDialog::appendToInput(const Text& text) {
+    if (inputMode_ == PasswordMode) {
+        passwordInput_->end(false);
+        passwordInput_->insert(gbk::toUnicode(text));
+        return;
+    }
+    inputArea_->moveCursor(QTextCursor::End);
+    inputArea_->insertPlainText(ToWidgetLines(text));
+    inputArea_->ensureCursorVisible();
+}
+
+void InputTextDialog::selectAllInput() {
+    if (inputMode_ == PasswordMode) {
+        passwordInput_->selectAll();
+    } else {
+        inputArea_->selectAll();
+    }
+}
+
+void InputTextDialog::setInputMode(int mode) {
+    const Text text = inputText();
+    inputMode_ = mode;
+    inputArea_->setMode(mode);
+    inputArea_->setVisible(mode != PasswordMode);
+    passwordInput_->setVisible(mode == PasswordMode);
+    setInputText(text);
+}
+
+void InputTextDialog::setPromptText(const Text& text) {
+    promptText_ = text;
+    promptBox_->setPlainText(ToWidgetLines(text));
+}
+
+void InputTextDialog::setTitle(const Text& title) {
+    setWindowTitle(gbk::toUnicode(title));
+}
+
+void InputTextDialog::setOpenButton(const Text& caption, const Text& tag) {
+    openButton_->setText(gbk::toUnicode(caption));
+    openTag_ = tag;
+}
+
+void InputTextDialog::setSaveButtonVisible(bool visible) {
+    saveButton_->setVisible(visible);
+}
+
+bool InputTextDialog::saveButtonVisible() const {
+    return !saveButton_->isHidden();
+}
+
+void InputTextDialog::setDialogVisible(bool visible) {
+    setVisible(visible);
+}
+
+bool InputTextDialog::parentIsAlwaysOnTop() const {
+    const QWidget* parent = parentWidget();
+    return parent != nullptr && parent->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+void InputTextDialog::setAlwaysOnTop(bool onTop) {
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (shown) {
+        show();
+    }
+}
+
+void InputTextDialog::requestDestruction() {
+    destructionRequested_ = true;
+    hide();
+}
+
+int InputTextDialog::outerWidth() const {
+    return frameGeometry().width();
+}
+int InputTextDialog::outerHeight() const {
+    return frameGeometry().height();
+}
+
+void InputTextDialog::setOuterWidth(int width) {
+    resize(ClampDimension(width - (outerWidth() - clientWidth())), height());
+}
+
+void InputTextDialog::setOuterHeight(int height) {
+    resize(width(), ClampDimension(height - (outerHeight() - clientHeight())));
+}
+
+QWidget* InputTextDialog::controlWidget(DialogControl which) const {
+    switch (which) {
+        case DialogControl::Prompt:
+            return promptBox_;
+        case DialogControl::InputArea:
+            return inputArea_;
+        case DialogControl::ButtonContainer:
+            return container_;
+        case DialogControl::OpenButton:
+            return openButton_;
+        case DialogControl::SaveButton:
+            return saveButton_;
+        case DialogControl::Confirm:
+            return confirmButton_;
+        case DialogControl::Cancel:
+            return cancelButton_;
+    }
+    return nullptr;
+}
+
+ControlBox InputTextDialog::control(DialogControl which) const {
+    const QRect place = controlWidget(which)->geometry();
+    return {place.left(), place.top(), place.width(), place.height()};
+}
+
+void InputTextDialog::setControl(DialogControl which, const ControlBox& box) {
+    const QRect place(box.left, box.top, ClampDimension(box.width), ClampDimension(box.height));
+    controlWidget(which)->setGeometry(place);
+    if (which == DialogControl::InputArea) {
+        passwordInput_->setGeometry(place.left(), place.top(), place.width(),
+                                    passwordInput_->sizeHint().height());
+    }
+}
+
+void InputTextDialog::setPromptVisible(bool visible) {
+    promptBox_->setVisible(visible);
+}
+
+void InputTextDialog::reject() {
+    // Esc asks to close, as the close button does.
+    if (AskBeforeClose(context_)) {
+        requestDestruction();
+    }
+}
+
+void InputTextDialog::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (!destructionRequested_ && AskBeforeClose(context_)) {
+        requestDestruction();
+    }
+}
+
+void InputTextDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (container_ != nullptr) {
+        LayoutInputDialog(*this);
+    }
+}
+
+bool InputTextDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == openButton_ && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton &&
+            openButton_->rect().contains(mouse->position().toPoint())) {
+            OpenButtonAlternate(context_);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool OpenInputTextDialog(InputTextRecords& records, InputDialogServices& services,
+                         const Text& initialText, const std::optional<Text>& prompt,
+                         const std::optional<Text>& caption, int inputMode, bool visible,
+                         bool filePickMode, int contentWidth, int inputAreaHeight,
+                         QWidget* parentWindow, bool modal) {
+    InputTextRequest& request = records.request;
+    request.initialText = initialText;
+    request.prompt = prompt.value_or(DefaultInputPrompt());
+    request.caption = caption.value_or(DefaultInputCaption());
+    request.inputMode = inputMode;
+    request.visible = visible;
+    request.filePickMode = filePickMode;
+    request.contentWidth = contentWidth;
+    request.inputAreaHeight = inputAreaHeight;
+    request.parentWindow = parentWindow;
+
+    QPointer<InputTextDialog> dialog(new InputTextDialog(records, services, parentWindow, modal));
+    // Every handler of the dialog runs inside this wait.
+    while (dialog) {
+        services.clock.sleepMs(kWaitStepMilliseconds);
+        services.events.dispatchPending();
+        if (dialog && dialog->destructionRequested()) {
+            delete dialog.data();
+        }
+    }
+    return records.inputConfirmed;
+}
+
+Text InputTextResult(const InputTextRecords& records) {
+    return records.inputConfirmed ? records.inputResultText : Text();
+}
+
+}  // namespace kavrun

@@ -1,0 +1,168 @@
+#include "inputdlg/input_text_dialog.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "inputdlg/fake_dialog.h"
+#include "inputdlg/input_modes.h"
+#include "platform/gbk.h"
+#include "platform/literal.h"
+#include "platform/system_clock.h"
+
+namespace kavrun::testing {
+namespace {
+
+InputTextDialog* OpenDialog() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = dynamic_cast<InputTextDialog*>(widget);
+            dialog != nullptr && !dialog->destructionRequested()) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+template <typename Widget>
+Widget* Child(const char* name) {
+    InputTextDialog* dialog = OpenDialog();
+    return dialog == nullptr ? nullptr : dialog->findChild<Widget*>(QString::fromUtf8(name));
+}
+
+class InputTextDialogTest : public ::testing::Test {
+  protected:
+    // Runs the steps one after another while the dialog waits.
+    void WhileOpen(std::vector<std::function<void()>> steps) {
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            QTimer::singleShot(50 * static_cast<int>(i + 1), steps[i]);
+        }
+    }
+
+    InputTextRecords records_;
+    ScriptedMessageBoxes messages_;
+    ScriptedFileDialogs files_;
+    SystemClock clock_;
+    QtEventPump events_;
+    InputDialogServices services_{messages_, files_, clock_, events_};
+};
+
+TEST_F(InputTextDialogTest, ConfirmWithoutEditingGivesTheInitialText) {
+    bool modal = false;
+    WhileOpen({[&] {
+        modal = QApplication::activeModalWidget() == OpenDialog();
+        QTest::mouseClick(Child<QPushButton>("按钮确认"), Qt::LeftButton);
+    }});
+    EXPECT_TRUE(OpenInputTextDialog(records_, services_, "line 1\r\nline 2"));
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(InputTextResult(records_), "line 1\r\nline 2");
+    EXPECT_EQ(records_.request.prompt, DefaultInputPrompt());
+    EXPECT_EQ(records_.request.caption, DefaultInputCaption());
+    EXPECT_EQ(OpenDialog(), nullptr);
+}
+
+TEST_F(InputTextDialogTest, CancelAfterEditingAsksNothing) {
+    WhileOpen({[] { QTest::keyClicks(Child<QPlainTextEdit>("编辑框输入区"), "more"); },
+               [] { QTest::mouseClick(Child<QPushButton>("按钮取消"), Qt::LeftButton); }});
+    EXPECT_FALSE(OpenInputTextDialog(records_, services_, "start"));
+    EXPECT_EQ(InputTextResult(records_), "");
+    EXPECT_TRUE(messages_.shown.empty());
+}
+
+TEST_F(InputTextDialogTest, ClosingAfterEditingAsksAndNoKeepsTheDialog) {
+    messages_.answers = {MessageAnswer::No, MessageAnswer::Yes};
+    Text textAfterNo;
+    WhileOpen({[] { QTest::keyClicks(Child<QPlainTextEdit>("编辑框输入区"), "edit"); },
+               [] { QTest::keyClick(Child<QPlainTextEdit>("编辑框输入区"), Qt::Key_Escape); },
+               [&] {
+                   ASSERT_NE(OpenDialog(), nullptr);
+                   textAfterNo = OpenDialog()->inputText();
+                   OpenDialog()->close();
+               }});
+    EXPECT_FALSE(OpenInputTextDialog(records_, services_, ""));
+    EXPECT_EQ(textAfterNo, "edit");
+    EXPECT_EQ(messages_.shown.size(), 2u);
+    EXPECT_EQ(InputTextResult(records_), "");
+}
+
+TEST_F(InputTextDialogTest, CtrlEnterConfirmsWithoutAddingALineBreak) {
+    WhileOpen({[] {
+        auto* input = Child<QPlainTextEdit>("编辑框输入区");
+        QTest::keyClicks(input, "abc");
+        QTest::keyClick(input, Qt::Key_Return, Qt::ControlModifier);
+    }});
+    EXPECT_TRUE(OpenInputTextDialog(records_, services_, "", Text(), Gbk("标题")));
+    EXPECT_EQ(InputTextResult(records_), "abc");
+    EXPECT_EQ(records_.request.prompt, "");  // given empty, stays empty
+}
+
+TEST_F(InputTextDialogTest, EnterInAReadOnlyAreaConfirms) {
+    WhileOpen({[] { QTest::keyClick(Child<QPlainTextEdit>("编辑框输入区"), Qt::Key_Return); }});
+    EXPECT_TRUE(OpenInputTextDialog(records_, services_, "fixed", std::nullopt, std::nullopt,
+                                    ReadOnlyMode));
+    EXPECT_EQ(InputTextResult(records_), "fixed");
+}
+
+TEST_F(InputTextDialogTest, FilePickModePicksNamesAndHidesSaveAs) {
+    files_.multiAnswer = std::vector<Text>{"/tmp/a.txt", "/tmp/b.txt"};
+    QString openCaption;
+    bool saveShown = true;
+    WhileOpen({[&] {
+                   openCaption = Child<QPushButton>("按钮打开文件")->text();
+                   saveShown = Child<QPushButton>("按钮另存文件")->isVisible();
+                   QTest::mouseClick(Child<QPushButton>("按钮打开文件"), Qt::LeftButton);
+                   QTest::keyClick(Child<QPlainTextEdit>("编辑框输入区"), Qt::Key_S,
+                                   Qt::ControlModifier);
+               },
+               [] { QTest::mouseClick(Child<QPushButton>("按钮确认"), Qt::LeftButton); }});
+    EXPECT_TRUE(
+        OpenInputTextDialog(records_, services_, "", std::nullopt, std::nullopt, 0, true, true));
+    EXPECT_EQ(openCaption, QString::fromUtf8("选择(&X)..."));
+    EXPECT_FALSE(saveShown);
+    EXPECT_TRUE(files_.commonRuns.empty());  // Ctrl+S did nothing
+    EXPECT_EQ(InputTextResult(records_), "/tmp/a.txt\r\n/tmp/b.txt");
+}
+
+TEST_F(InputTextDialogTest, EmptyPromptHidesThePromptBox) {
+    int inputTop = -1;
+    bool promptShown = true;
+    WhileOpen({[&] {
+        inputTop = Child<QPlainTextEdit>("编辑框输入区")->geometry().top();
+        promptShown = Child<QPlainTextEdit>("编辑框提示")->isVisible();
+        QTest::mouseClick(Child<QPushButton>("按钮取消"), Qt::LeftButton);
+    }});
+    OpenInputTextDialog(records_, services_, "", Text());
+    EXPECT_EQ(inputTop, 7);
+    EXPECT_FALSE(promptShown);
+}
+
+TEST_F(InputTextDialogTest, PasswordModeHidesTheCharacters) {
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    WhileOpen({[&] {
+        auto* password = Child<QLineEdit>("编辑框输入区密码");
+        echo = password->echoMode();
+        QTest::keyClicks(password, "secret");
+        QTest::mouseClick(Child<QPushButton>("按钮确认"), Qt::LeftButton);
+    }});
+    EXPECT_TRUE(
+        OpenInputTextDialog(records_, services_, "", std::nullopt, std::nullopt, PasswordMode));
+    EXPECT_EQ(echo, QLineEdit::Password);
+    EXPECT_EQ(InputTextResult(records_), "secret");
+}
+
+TEST_F(InputTextDialogTest, IntegerModeTakesOnlyDigitsAndMinus) {
+    WhileOpen({[] {
+        QTest::keyClicks(Child<QPlainTextEdit>("编辑框输入区"), "-1a2.3");
+        QTest::mouseClick(Child<QPushButton>("按钮确认"), Qt::LeftButton);
+    }});
+    EXPECT_TRUE(
+        OpenInputTextDialog(records_, services_, "", std::nullopt, std::nullopt, IntegerTextMode));
+    EXPECT_EQ(InputTextResult(records_), "-123");
+}
+
+}  // namespace
+}  // namespace kavrun::testing
