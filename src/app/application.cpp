@@ -34,7 +34,11 @@ Application::Application(ApplicationOptions options)
       messages_(options_.messages != nullptr ? options_.messages : &realMessages_),
       editing_{database_,  extensionBox_, annotationBox_, windowView_,
                *messages_, clock_,        eventPump_},
-      exporting_{database_, *messages_, clipboard_} {
+      exporting_{database_, *messages_, clipboard_},
+      dialogServices_{*messages_, fileDialogs_, clock_, eventPump_},
+      textPrompt_(Globals() != nullptr ? Globals()->input : ownInputRecords_, dialogServices_),
+      importSettings_(window_),
+      importing_{database_, importSettings_, textPrompt_, *messages_} {
     window_.setWindowIcon(AppIcon());
     bindControls();
 }
@@ -63,6 +67,11 @@ void Application::bindControls() {
     bindCommand(window_.countButton, ShowRecordCount);
     QObject::connect(window_.exportButton, &QPushButton::clicked, &window_,
                      [this] { ExportRecords(exporting_); });
+    QObject::connect(window_.importButton, &QPushButton::clicked, &window_,
+                     [this] { ImportRecords(importing_); });
+    window_.onImportRightReleased = [this] { ToggleImportSettings(importSettings_); };
+    QObject::connect(window_.closeSettingsButton, &QPushButton::clicked, &window_,
+                     [this] { CloseImportSettings(importSettings_); });
     window_.onResized = [this] { FitAnnotationBox(windowView_, annotationBox_); };
     window_.onClosing = [this] { finish(); };
     window_.encyclopediaLink->setAddressOpener([](const Text& address) {

@@ -5,9 +5,13 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/dialog_text_prompt.h"
+#include "app/import_settings_panel.h"
 #include "app/main_window.h"
 #include "editing/record_commands.h"
 #include "exchange/export_records.h"
+#include "exchange/import_records.h"
+#include "inputdlg/qt_file_dialogs.h"
 #include "lookup/extension_lookup.h"
 #include "platform/mime_registry.h"
 #include "platform/qt/annotation_box.h"
@@ -48,6 +52,7 @@ class Application {
     MessageBoxes& messages() { return *messages_; }
     SystemClock& clock() { return clock_; }
     QSystemTrayIcon* tray() { return tray_.get(); }
+    ImportSettingsPanel& importSettings() { return importSettings_; }
 
   private:
     void bindControls();
@@ -69,6 +74,12 @@ class Application {
     EditingContext editing_;
     QtClipboard clipboard_;
     ExportContext exporting_;
+    InputTextRecords ownInputRecords_;
+    QtFileDialogs fileDialogs_;
+    InputDialogServices dialogServices_;
+    DialogTextPrompt textPrompt_;
+    ImportSettingsPanel importSettings_;
+    ImportContext importing_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     bool finished_ = false;
 };

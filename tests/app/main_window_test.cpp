@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -156,6 +157,38 @@ TEST_F(MainWindowTest, ClosingDuringTheWaitLeavesTheGoneWindowAlone) {
     ExtensionDatabase reopened;
     ASSERT_TRUE(reopened.Open(dir_ / "extensions.edb"));
     EXPECT_EQ(reopened.RecordCount(), 1);
+}
+
+TEST_F(MainWindowTest, RightReleaseOverImportTogglesTheSettingsPanel) {
+    auto* import = Find<QPushButton>("按钮导入");
+    auto* panel = Find<QGroupBox>("分组框导入");
+    QTest::mouseRelease(import, Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(Find<QPushButton>("按钮关闭")->isDefault());
+    QTest::mouseClick(Find<QPushButton>("按钮关闭"), Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(Find<QPushButton>("按钮关闭")->isDefault());
+}
+
+TEST_F(MainWindowTest, ImportTakesTheTextFromTheInputDialog) {
+    Find<QRadioButton>("单选框覆盖")->setChecked(true);
+    ASSERT_TRUE(app_.database().AppendRecord("txt", "old"));
+    QTimer::singleShot(100, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* input =
+                    widget->findChild<QPlainTextEdit*>(QString::fromUtf8("编辑框输入区"))) {
+                input->setPlainText(QStringLiteral("TXT,,,new;;;doc,,,Word"));
+                QTest::mouseClick(widget->findChild<QPushButton*>(QString::fromUtf8("按钮确认")),
+                                  Qt::LeftButton);
+            }
+        }
+    });
+    QTest::mouseClick(Find<QPushButton>("按钮导入"), Qt::LeftButton);
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].message,
+              Gbk("导入完毕！共导入 2 条有效记录，当前库存全部记录有 2 条"));
+    app_.database().GoTo(1);
+    EXPECT_EQ(app_.database().ReadField(kExtensionField), "TXT");
 }
 
 TEST_F(MainWindowTest, ClosingPurgesAndClosesTheDatabase) {

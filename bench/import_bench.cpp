@@ -1,0 +1,124 @@
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include "bench_support.h"
+#include "exchange/duplicate_walk.h"
+#include "exchange/import_records.h"
+#include "support/fakes.h"
+#include "support/nested_walk.h"
+
+namespace kavrun::bench {
+namespace {
+
+constexpr long long kRecords = 100000;
+constexpr long long kEntries = 100000;
+
+class AutoSettings : public ImportSettings {
+  public:
+    bool isSelected(DuplicatePolicy policy) const override {
+        return policy == DuplicatePolicy::Auto;
+    }
+    bool isPanelShown() const override { return false; }
+    void setPanelShown(bool) override {}
+    void setCloseButtonDefault(bool) override {}
+};
+
+class GivenText : public TextInputPrompt {
+  public:
+    explicit GivenText(Text text) : text_(std::move(text)) {}
+    bool ask(const Text&, const Text&, const Text&) override { return true; }
+    Text result() const override { return text_; }
+
+  private:
+    Text text_;
+};
+
+// Half of the entries are duplicates of stored records (upper-cased); of
+// those, half carry a longer annotation and replace the stored record.
+Text ImportText() {
+    Text text;
+    for (long long j = 1; j <= kEntries; ++j) {
+        if (!text.empty()) {
+            text += ";;;";
+        }
+        const bool duplicate = j % 2 == 0;
+        const Text extension = duplicate ? "E" + std::to_string(j) : "new" + std::to_string(j);
+        const std::size_t annotationBytes = duplicate && j % 4 == 0 ? 300 : 100;
+        text += extension + ",,," + Text(annotationBytes, 'i');
+    }
+    return text;
+}
+
+long PeakResidentMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+void BM_ImportAuto(benchmark::State& state) {
+    const Text text = ImportText();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto dir = MakeTempDir();
+        const auto path = MakeDatabase(dir, kRecords);
+        ExtensionDatabase db;
+        db.Open(path);
+        db.CreateIndex(kIndexName, IgnoreCase | IgnoreSpaces, kExtensionFieldName);
+        AutoSettings settings;
+        GivenText input(text);
+        testing::ScriptedMessageBoxes messages;
+        ImportContext context{db, settings, input, messages};
+        state.ResumeTiming();
+        ImportRecords(context);
+        state.PauseTiming();
+        state.counters["records_after"] = static_cast<double>(db.RecordCount());
+        db.Close();
+        std::filesystem::remove_all(dir);
+        state.ResumeTiming();
+    }
+    state.counters["peak_rss_MB"] = static_cast<double>(PeakResidentMegabytes());
+}
+BENCHMARK(BM_ImportAuto)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+struct WalkInput {
+    std::vector<Text> stored;
+    std::vector<Text> entries;
+};
+
+WalkInput MakeWalkInput() {
+    WalkInput input;
+    for (long long i = 1; i <= kRecords; ++i) {
+        input.stored.push_back("e" + std::to_string(i));
+    }
+    for (long long j = 1; j <= kEntries; ++j) {
+        input.entries.push_back(j % 2 == 0 ? "e" + std::to_string(j) : "new" + std::to_string(j));
+    }
+    return input;
+}
+
+DuplicateAction AutoLike(std::size_t, std::size_t entry) {
+    return entry % 4 == 3 ? DuplicateAction::KeepEntry : DuplicateAction::RemoveEntry;
+}
+
+// The duplicate search alone, grouped and as the plain nested walk.
+void BM_DuplicateWalkGrouped(benchmark::State& state) {
+    const WalkInput input = MakeWalkInput();
+    std::vector<bool> removed;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(WalkDuplicates(input.stored, input.entries, AutoLike, removed));
+    }
+}
+BENCHMARK(BM_DuplicateWalkGrouped)->Unit(benchmark::kMillisecond);
+
+void BM_DuplicateWalkNested(benchmark::State& state) {
+    const WalkInput input = MakeWalkInput();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(testing::NestedWalk(input.stored, input.entries, AutoLike).size());
+    }
+}
+BENCHMARK(BM_DuplicateWalkNested)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace kavrun::bench
+
+BENCHMARK_MAIN();

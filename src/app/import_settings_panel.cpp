@@ -1,0 +1,37 @@
+#include "app/import_settings_panel.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/main_window.h"
+
+namespace kavrun {
+
+bool ImportSettingsPanel::isSelected(DuplicatePolicy policy) const {
+    switch (policy) {
+        case DuplicatePolicy::Keep:
+            return window_.keepRadio->isChecked();
+        case DuplicatePolicy::Overwrite:
+            return window_.overwriteRadio->isChecked();
+        case DuplicatePolicy::Auto:
+            return window_.autoRadio->isChecked();
+        case DuplicatePolicy::Manual:
+            return window_.manualRadio->isChecked();
+    }
+    return false;
+}
+
+bool ImportSettingsPanel::isPanelShown() const {
+    return !window_.importSettings->isHidden();
+}
+
+void ImportSettingsPanel::setPanelShown(bool shown) {
+    window_.importSettings->setVisible(shown);
+}
+
+void ImportSettingsPanel::setCloseButtonDefault(bool isDefault) {
+    window_.closeSettingsButton->setDefault(isDefault);
+}
+
+}  // namespace kavrun

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "exchange/import_records.h"
+
+namespace kavrun {
+
+class MainWindow;
+
+// The import settings panel of the main window.
+class ImportSettingsPanel : public ImportSettings {
+  public:
+    explicit ImportSettingsPanel(MainWindow& window) : window_(window) {}
+    bool isSelected(DuplicatePolicy policy) const override;
+    bool isPanelShown() const override;
+    void setPanelShown(bool shown) override;
+    void setCloseButtonDefault(bool isDefault) override;
+
+  private:
+    MainWindow& window_;
+};
+
+}  // namespace kavrun

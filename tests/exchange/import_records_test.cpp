@@ -1,0 +1,292 @@
+#include "exchange/import_records.h"
+
+#include <gtest/gtest.h>
+
+#include "exchange/duplicate_walk.h"
+#include "platform/literal.h"
+#include "store/store_fixture.h"
+#include "support/fakes.h"
+#include "support/nested_walk.h"
+
+namespace kavrun::testing {
+namespace {
+
+class FakeImportSettings : public ImportSettings {
+  public:
+    DuplicatePolicy selected = DuplicatePolicy::Auto;
+    bool shown = false;
+    bool closeDefault = false;
+    bool isSelected(DuplicatePolicy policy) const override { return policy == selected; }
+    bool isPanelShown() const override { return shown; }
+    void setPanelShown(bool s) override { shown = s; }
+    void setCloseButtonDefault(bool d) override { closeDefault = d; }
+};
+
+class FakeTextPrompt : public TextInputPrompt {
+  public:
+    bool confirms = true;
+    Text text;
+    std::vector<std::tuple<Text, Text, Text>> asked;
+    bool ask(const Text& initialText, const Text& prompt, const Text& caption) override {
+        asked.emplace_back(initialText, prompt, caption);
+        return confirms;
+    }
+    Text result() const override { return confirms ? text : Text(); }
+};
+
+// A store whose appends of the extension "bad" fail.
+class AppendOfBadFails : public ExtensionDatabase {
+  public:
+    bool AppendRecord(const Text& extension, const Text& annotation) override {
+        return extension != "bad" && ExtensionDatabase::AppendRecord(extension, annotation);
+    }
+};
+
+Text Done(long long added, long long count) {
+    return Gbk("导入完毕！共导入 ") + std::to_string(added) +
+           Gbk(" 条有效记录，当前库存全部记录有 ") + std::to_string(count) + Gbk(" 条");
+}
+
+class ImportRecordsTest : public StoreTest {
+  protected:
+    void Import(const Text& text) {
+        input_.text = text;
+        ImportRecords(context_);
+    }
+    std::vector<std::pair<Text, Text>> Records() {
+        std::vector<std::pair<Text, Text>> all;
+        db_.ReadRecords(1, db_.RecordCount(), [&all](long long, const Text& e, const Text& a) {
+            all.emplace_back(e, a);
+        });
+        return all;
+    }
+    std::vector<Text> Messages() const {
+        std::vector<Text> texts;
+        for (const auto& box : messages_.shown) {
+            texts.push_back(box.message);
+        }
+        return texts;
+    }
+
+    FakeImportSettings settings_;
+    FakeTextPrompt input_;
+    ScriptedMessageBoxes messages_;
+    ImportContext context_{db_, settings_, input_, messages_};
+};
+
+TEST_F(ImportRecordsTest, AsksWithTheImportCaptionAndPrompt) {
+    Import("");
+    ASSERT_EQ(input_.asked.size(), 1u);
+    EXPECT_EQ(std::get<0>(input_.asked[0]), "");
+    EXPECT_EQ(std::get<2>(input_.asked[0]), Gbk("导入扩展名数据"));
+    EXPECT_EQ(std::get<1>(input_.asked[0]).substr(0, 10), Gbk("请输入将要"));
+    EXPECT_NE(std::get<1>(input_.asked[0]).find(Gbk("】，这样的设计是出于【")), Text::npos);
+}
+
+TEST_F(ImportRecordsTest, NotConfirmedChangesNothing) {
+    Append({"a"});
+    db_.MarkDeleted();
+    input_.confirms = false;
+    Import("b,,,x");
+    EXPECT_EQ(db_.RecordCount(), 1);
+    EXPECT_TRUE(messages_.shown.empty());
+}
+
+TEST_F(ImportRecordsTest, EmptyTextStillPurgesAndReports) {
+    Append({"a", "b"});
+    db_.MarkDeleted();
+    Import("");
+    EXPECT_EQ(Messages(), std::vector<Text>{Done(0, 1)});
+    EXPECT_EQ(db_.RecordNumber(), 1);
+}
+
+TEST_F(ImportRecordsTest, EachPolicyOnOneDuplicate) {
+    struct Case {
+        DuplicatePolicy policy;
+        Text importedAnnotation;
+        std::vector<MessageAnswer> answers;
+        std::vector<std::pair<Text, Text>> records;
+        long long added;
+    };
+    const Text stored(10, 's');
+    const Text longer(12, 'i');
+    const Text equal(10, 'i');
+    const std::vector<std::pair<Text, Text>> kept = {{"a", "note of a"}, {"txt", stored}};
+    const std::vector<std::pair<Text, Text>> replaced = {{"a", "note of a"}, {"TXT", longer}};
+    const Case cases[] = {
+        {DuplicatePolicy::Keep, longer, {}, kept, 0},
+        {DuplicatePolicy::Overwrite, longer, {}, replaced, 1},
+        {DuplicatePolicy::Auto, longer, {}, replaced, 1},
+        {DuplicatePolicy::Auto, equal, {}, kept, 0},
+        {DuplicatePolicy::Auto, "short", {}, kept, 0},
+        {DuplicatePolicy::Manual, longer, {MessageAnswer::Yes}, kept, 0},
+        {DuplicatePolicy::Manual, longer, {MessageAnswer::No}, replaced, 1},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(db_.RemoveAll());
+        ASSERT_TRUE(db_.AppendRecord("a", "note of a"));
+        ASSERT_TRUE(db_.AppendRecord("txt", stored));
+        messages_.shown.clear();
+        messages_.answers.assign(c.answers.begin(), c.answers.end());
+        settings_.selected = c.policy;
+        Import("TXT,,," + c.importedAnnotation);
+        EXPECT_EQ(Records(), c.records) << static_cast<int>(c.policy) << c.importedAnnotation;
+        EXPECT_EQ(messages_.shown.back().message, Done(c.added, 2));
+        EXPECT_EQ(db_.RecordNumber(), 1);
+    }
+}
+
+TEST_F(ImportRecordsTest, ManualQuestionIsBuiltFromBothSides) {
+    ASSERT_TRUE(db_.AppendRecord("TXT", "stored text"));
+    settings_.selected = DuplicatePolicy::Manual;
+    messages_.answers = {MessageAnswer::Yes};
+    Import("txt,,,imported text");
+    EXPECT_EQ(messages_.shown[0].kind, MessageKind::YesNoCancel);
+    EXPECT_EQ(
+        messages_.shown[0].message,
+        Gbk("将要导入的数据与已存在数据出现重复，扩展名是【txt】，请根据对该扩展名的注释信息进行"
+            "审查\r\n（保留原数据点【是】，覆盖原数据点【否】，全部终止导入操作，点【取消】）："
+            "\r\n\r\n【将要导入的数据】：\r\n\r\nimported text\r\n\r\n【已存在的数据】：\r\n\r\n"
+            "stored text"));
+}
+
+TEST_F(ImportRecordsTest, ManualCancelStopsAtOnceAndKeepsEarlierMarks) {
+    Append({"doc", "xls", "txt"});
+    settings_.selected = DuplicatePolicy::Manual;
+    messages_.answers = {MessageAnswer::No, MessageAnswer::Cancel};
+    Import("txt,,,1;;;doc,,,2;;;new,,,3");
+    EXPECT_EQ(messages_.shown.size(), 2u);  // no closing message
+    EXPECT_EQ(db_.RecordCount(), 3);        // nothing appended, nothing purged
+    EXPECT_EQ(db_.RecordNumber(), 3);       // the record of the question
+    ASSERT_TRUE(db_.PurgeDeleted());        // doc was marked by the No
+    EXPECT_EQ(Records(),
+              (std::vector<std::pair<Text, Text>>{{"xls", "note of xls"}, {"txt", "note of txt"}}));
+}
+
+TEST_F(ImportRecordsTest, SeveralEntriesAgainstOneRecord) {
+    struct Case {
+        DuplicatePolicy policy;
+        std::vector<Text> extensions;
+    };
+    // Stored annotation "note of txt" is 11 bytes.
+    const Text text = "txt,,,short;;;TXT,,,a longer annotation;;;Txt,,,twelve bytes";
+    const Case cases[] = {
+        {DuplicatePolicy::Keep, {"txt"}},
+        {DuplicatePolicy::Overwrite, {"txt", "TXT", "Txt"}},
+        {DuplicatePolicy::Auto, {"TXT", "Txt"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(db_.RemoveAll());
+        Append({"txt"});
+        settings_.selected = c.policy;
+        Import(text);
+        std::vector<Text> extensions;
+        for (const auto& record : Records()) {
+            extensions.push_back(record.first);
+        }
+        EXPECT_EQ(extensions, c.extensions) << static_cast<int>(c.policy);
+    }
+    ASSERT_TRUE(db_.RemoveAll());
+    Append({"txt"});
+    settings_.selected = DuplicatePolicy::Manual;
+    messages_.shown.clear();
+    messages_.answers = {MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Yes};
+    Import(text);
+    EXPECT_EQ(messages_.shown.size(), 4u);  // one question per entry, then the closing box
+    EXPECT_EQ(Records(), (std::vector<std::pair<Text, Text>>{{"TXT", "a longer annotation"}}));
+}
+
+TEST_F(ImportRecordsTest, OneEntryAgainstSeveralRecords) {
+    Append({"txt", "doc", "TXT"});
+    settings_.selected = DuplicatePolicy::Keep;
+    Import("txt,,,new");
+    EXPECT_EQ(db_.RecordCount(), 3);
+    settings_.selected = DuplicatePolicy::Overwrite;
+    Import("txt,,,new");
+    EXPECT_EQ(Records(),
+              (std::vector<std::pair<Text, Text>>{{"doc", "note of doc"}, {"txt", "new"}}));
+}
+
+TEST_F(ImportRecordsTest, EntriesWithoutDuplicatesAreAllAppendedRepeatsIncluded) {
+    Append({"doc"});
+    Import("new,,,1;;;new,,,2;;;;;;");
+    EXPECT_EQ(Records(), (std::vector<std::pair<Text, Text>>{
+                             {"doc", "note of doc"}, {"new", "1"}, {"new", "2"}, {"", ""}}));
+    EXPECT_EQ(Messages().back(), Done(3, 4));
+}
+
+TEST_F(ImportRecordsTest, FailedAppendsAreCountedAndReported) {
+    AppendOfBadFails database;
+    ASSERT_TRUE(database.Open(path_));
+    ImportContext context{database, settings_, input_, messages_};
+    input_.text = "good,,,1;;;bad,,,2;;;fine,,,3";
+    ImportRecords(context);
+    ASSERT_EQ(messages_.shown.size(), 2u);
+    EXPECT_EQ(messages_.shown[0].message, Done(2, 2));
+    EXPECT_EQ(messages_.shown[1].kind, MessageKind::Warning);
+    EXPECT_NE(messages_.shown[1].message.find(Gbk("另有 1 次")), Text::npos);
+}
+
+TEST_F(ImportRecordsTest, AnyBytesImportWithoutHarmToStoredRecords) {
+    Append({"doc", "txt"});
+    const Text inputs[] = {
+        std::string("a\0b,,,c\0d;;;\0", 13),
+        ";;;;;;;;;,,,,,,;;;",
+        "\x81\xFF\x80,,,\xFE;;;\x81",
+        Text(100, 'e') + ",,," + Text(700, 'n'),
+    };
+    settings_.selected = DuplicatePolicy::Keep;
+    for (const Text& text : inputs) {
+        Import(text);
+    }
+    db_.GoTo(1);
+    EXPECT_TRUE(db_.FindByIndex("doc"));
+    EXPECT_EQ(db_.ReadField(kAnnotationField), "note of doc");
+    db_.GoTo(1);
+    ASSERT_TRUE(db_.FindByIndex(Text(50, 'e')));
+    EXPECT_EQ(db_.ReadField(kAnnotationField), Text(512, 'n'));
+}
+
+TEST(WalkDuplicates, VisitsInTheNestedWalksOrder) {
+    std::vector<Text> stored;
+    std::vector<Text> entries;
+    for (int i = 0; i < 60; ++i) {
+        stored.push_back("k" + std::to_string((i * 7) % 9));
+    }
+    for (int j = 0; j < 80; ++j) {
+        entries.push_back("k" + std::to_string((j * 5) % 11));
+    }
+    // Remove every third visited entry, keep the others.
+    const auto decide = [](std::size_t i, std::size_t j) {
+        return (i + j) % 3 == 0 ? DuplicateAction::RemoveEntry : DuplicateAction::KeepEntry;
+    };
+    const auto expected = NestedWalk(stored, entries, decide);
+    std::vector<std::pair<std::size_t, std::size_t>> visits;
+    std::vector<bool> removed;
+    ASSERT_TRUE(WalkDuplicates(
+        stored, entries,
+        [&](std::size_t i, std::size_t j) {
+            visits.emplace_back(i, j);
+            return decide(i, j);
+        },
+        removed));
+    EXPECT_GT(expected.size(), 100u);
+    EXPECT_EQ(visits, expected);
+}
+
+TEST(ImportSettingsPanel, RightClickTogglesAndCrossHides) {
+    FakeImportSettings settings;
+    ToggleImportSettings(settings);
+    EXPECT_TRUE(settings.shown);
+    EXPECT_TRUE(settings.closeDefault);
+    ToggleImportSettings(settings);
+    EXPECT_FALSE(settings.shown);
+    EXPECT_FALSE(settings.closeDefault);
+    ToggleImportSettings(settings);
+    CloseImportSettings(settings);
+    EXPECT_FALSE(settings.shown);
+    EXPECT_FALSE(settings.closeDefault);
+}
+
+}  // namespace
+}  // namespace kavrun::testing
