@@ -18,6 +18,7 @@
 #include "platform/product_texts.h"
 #include "platform/qt/link_label_widget.h"
 #include "platform/web_address.h"
+#include "web/http_page_fetcher.h"
 
 namespace kavrun {
 
@@ -32,13 +33,24 @@ Application::Application(ApplicationOptions options)
       extensionBox_(window_.extensionBox),
       annotationBox_(window_.annotationBox, kAnnotationTypingLimit),
       messages_(options_.messages != nullptr ? options_.messages : &realMessages_),
+      cache_(Globals() != nullptr ? Globals()->encyclopediaCache : ownCache_),
       editing_{database_,  extensionBox_, annotationBox_, windowView_,
                *messages_, clock_,        eventPump_},
       exporting_{database_, *messages_, clipboard_},
       dialogServices_{*messages_, fileDialogs_, clock_, eventPump_},
       textPrompt_(Globals() != nullptr ? Globals()->input : ownInputRecords_, dialogServices_),
       importSettings_(window_),
-      importing_{database_, importSettings_, textPrompt_, *messages_} {
+      importing_{database_, importSettings_, textPrompt_, *messages_},
+      http_(eventPump_),
+      encyclopedia_{extensionBox_,
+                    annotationBox_,
+                    *window_.encyclopediaLink,
+                    *messages_,
+                    cache_,
+                    [this](const Text& url) { return FetchPage(http_, eventPump_, url); },
+                    options_.launcher != nullptr ? *options_.launcher : realLauncher_,
+                    options_.encyclopediaHost.empty() ? DefaultEncyclopediaHost()
+                                                      : options_.encyclopediaHost} {
     window_.setWindowIcon(AppIcon());
     bindControls();
 }
@@ -50,16 +62,13 @@ Application::~Application() {
 void Application::bindControls() {
     annotationBox_.setChangeHandler([this] { ShowAnnotationLength(annotationBox_, windowView_); });
     extensionBox_.setChangeHandler([this] {
-        AppGlobals* globals = Globals();
-        static const EncyclopediaCache noCache;
-        LookupContext context{database_,
-                              extensionBox_,
-                              annotationBox_,
-                              *window_.encyclopediaLink,
-                              globals != nullptr ? globals->encyclopediaCache : noCache,
-                              registry_};
+        LookupContext context{database_, extensionBox_, annotationBox_, *window_.encyclopediaLink,
+                              cache_,    registry_};
         ExtensionLookup(context);
     });
+    QObject::connect(window_.encyclopediaButton, &QPushButton::clicked, &window_,
+                     [this] { AskEncyclopedia(encyclopedia_); });
+    window_.encyclopediaLink->setPressHandler([this] { OpenEncyclopediaLink(encyclopedia_); });
     bindCommand(window_.addButton, AddRecord);
     bindCommand(window_.modifyButton, ModifyRecord);
     bindCommand(window_.deleteButton, DeleteRecord);
@@ -76,7 +85,7 @@ void Application::bindControls() {
     window_.onClosing = [this] { finish(); };
     window_.encyclopediaLink->setAddressOpener([](const Text& address) {
         return IsWebAddress(address) &&
-               QDesktopServices::openUrl(QUrl(gbk::toUnicode(address), QUrl::StrictMode));
+               QDesktopServices::openUrl(QUrl(gbk::toUnicode(address), QUrl::TolerantMode));
     });
 }
 
@@ -137,7 +146,9 @@ int RunProgram() {
         DatabasePath(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()),
                      UserDataFolder());
     {
-        Application application({Globals()->databasePath, nullptr, true});
+        ApplicationOptions options;
+        options.databasePath = Globals()->databasePath;
+        Application application(options);
         if (application.Start()) {
             QApplication::exec();
         }

@@ -13,7 +13,9 @@
 #include "exchange/import_records.h"
 #include "inputdlg/qt_file_dialogs.h"
 #include "lookup/extension_lookup.h"
+#include "platform/http_client.h"
 #include "platform/mime_registry.h"
+#include "platform/process_launcher.h"
 #include "platform/qt/annotation_box.h"
 #include "platform/qt/line_edit_box.h"
 #include "platform/qt/message_box_dialogs.h"
@@ -21,6 +23,7 @@
 #include "platform/qt/widget_window_view.h"
 #include "platform/system_clock.h"
 #include "store/extension_database.h"
+#include "web/encyclopedia.h"
 
 namespace kavrun {
 
@@ -29,6 +32,10 @@ struct ApplicationOptions {
     // Message boxes to use instead of the real ones (tests answer them).
     MessageBoxes* messages = nullptr;
     bool useTray = true;
+    // The encyclopedia's host; the built-in one when empty.
+    Text encyclopediaHost;
+    // A launcher to use instead of the real one (tests record its calls).
+    ProcessLauncher* launcher = nullptr;
 };
 
 // The running program: the main window, its seams, the database, the tray,
@@ -53,6 +60,7 @@ class Application {
     SystemClock& clock() { return clock_; }
     QSystemTrayIcon* tray() { return tray_.get(); }
     ImportSettingsPanel& importSettings() { return importSettings_; }
+    EncyclopediaCache& encyclopediaCache() { return cache_; }
 
   private:
     void bindControls();
@@ -71,6 +79,8 @@ class Application {
     SystemClock clock_;
     QtEventPump eventPump_;
     MimeFileTypeRegistry registry_;
+    EncyclopediaCache ownCache_;
+    EncyclopediaCache& cache_;
     EditingContext editing_;
     QtClipboard clipboard_;
     ExportContext exporting_;
@@ -80,6 +90,9 @@ class Application {
     DialogTextPrompt textPrompt_;
     ImportSettingsPanel importSettings_;
     ImportContext importing_;
+    CurlHttpClient http_;
+    QtProcessLauncher realLauncher_;
+    EncyclopediaContext encyclopedia_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     bool finished_ = false;
 };

@@ -10,7 +10,7 @@ bool IsWebAddress(const Text& address) {
     if (address.empty() || address.front() == '-') {
         return false;
     }
-    const QUrl url(gbk::toUnicode(address), QUrl::StrictMode);
+    const QUrl url(gbk::toUnicode(address), QUrl::TolerantMode);
     const QString scheme = url.scheme();
     return url.isValid() && !url.host().isEmpty() &&
            (scheme == QLatin1String("http") || scheme == QLatin1String("https"));

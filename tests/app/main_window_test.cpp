@@ -16,6 +16,7 @@
 #include "platform/product_texts.h"
 #include "platform/qt/link_label_widget.h"
 #include "support/fakes.h"
+#include "support/http_test_server.h"
 #include "support/temp_dir.h"
 
 namespace kavrun::testing {
@@ -32,7 +33,15 @@ class MainWindowTest : public ::testing::Test {
 
     TempDir dir_;
     ScriptedMessageBoxes messages_;
-    Application app_{{dir_ / "extensions.edb", &messages_, false}};
+    static ApplicationOptions Options(const TempDir& dir, MessageBoxes& messages) {
+        ApplicationOptions options;
+        options.databasePath = dir / "extensions.edb";
+        options.messages = &messages;
+        options.useTray = false;
+        return options;
+    }
+
+    Application app_{Options(dir_, messages_)};
 };
 
 TEST_F(MainWindowTest, ControlsAreThereAsDesigned) {
@@ -189,6 +198,34 @@ TEST_F(MainWindowTest, ImportTakesTheTextFromTheInputDialog) {
               Gbk("导入完毕！共导入 2 条有效记录，当前库存全部记录有 2 条"));
     app_.database().GoTo(1);
     EXPECT_EQ(app_.database().ReadField(kExtensionField), "TXT");
+}
+
+TEST(MainWindowEncyclopedia, TheButtonShowsTheSummaryAndTheLookupEmptiesTheLink) {
+    HttpTestServer server;
+    server.setReply({{HttpTestServer::Response(
+        "<link>http://wiki.example/doc</link><text>\xD6\xD0 summary</text>")}});
+    TempDir dir;
+    ScriptedMessageBoxes messages;
+    ApplicationOptions options;
+    options.databasePath = dir / "extensions.edb";
+    options.messages = &messages;
+    options.useTray = false;
+    options.encyclopediaHost = server.address();
+    Application app(options);
+    ASSERT_TRUE(app.Start());
+    auto* extension = app.window().findChild<QLineEdit*>(QString::fromUtf8("编辑框扩展名"));
+    auto* link =
+        app.window().findChild<LinkLabelWidget*>(QString::fromUtf8("超级链接框网页版百科"));
+    QTest::keyClicks(extension, "doc");
+    QTest::mouseClick(app.window().findChild<QPushButton*>(QString::fromUtf8("按钮百科")),
+                      Qt::LeftButton);
+    EXPECT_EQ(app.annotationBox().text(), "\xD6\xD0 summary");
+    EXPECT_EQ(link->address(), "http://wiki.example/doc");
+    EXPECT_EQ(link->text(), QString::fromUtf8("查看网页版百科知识(&W)..."));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].rfind("GET /s?cl=3&wd=doc HTTP/1.1\r\n", 0), 0u);
+    QTest::keyClick(extension, Qt::Key_X);
+    EXPECT_EQ(link->address(), "");
 }
 
 TEST_F(MainWindowTest, ClosingPurgesAndClosesTheDatabase) {

@@ -1,0 +1,249 @@
+#include <curl/curl.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/http_client.h"
+
+namespace kavrun {
+
+namespace {
+
+constexpr int kPollMilliseconds = 10;
+constexpr char kProxyListPrefix[] = "http=";
+
+using SteadyClock = std::chrono::steady_clock;
+
+class CurlSession : public HttpSession {
+  public:
+    explicit CurlSession(EventPump& events) : events_(events) {}
+    ~CurlSession() override { close(); }
+
+    bool openRoot(const Text& agent, const std::optional<Text>& proxyList) override {
+        multi_ = curl_multi_init();
+        easy_ = curl_easy_init();
+        if (multi_ == nullptr || easy_ == nullptr) {
+            close();
+            return false;
+        }
+        curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy_, CURLOPT_USERAGENT, agent.c_str());
+        curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+        curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http");
+        curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlSession::onBody);
+        curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlSession::onHeader);
+        curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+        if (proxyList) {
+            Text proxy = *proxyList;
+            if (proxy.rfind(kProxyListPrefix, 0) == 0) {
+                proxy.erase(0, sizeof(kProxyListPrefix) - 1);
+            }
+            curl_easy_setopt(easy_, CURLOPT_PROXY, proxy.c_str());
+        } else {
+            curl_easy_setopt(easy_, CURLOPT_PROXY, "");  // direct, whatever the environment says
+        }
+        return true;
+    }
+
+    bool connect(const Text& host, int port) override {
+        if (easy_ == nullptr || host.empty()) {
+            return false;
+        }
+        host_ = host;
+        port_ = port;
+        return true;
+    }
+
+    bool openRequest(const Text& method, const Text& path, const Text&) override {
+        if (host_.empty()) {
+            return false;
+        }
+        const std::string url = "http://" + host_ + "/";
+        if (curl_easy_setopt(easy_, CURLOPT_URL, url.c_str()) != CURLE_OK) {
+            return false;
+        }
+        if (port_ > 0 && port_ <= 65535) {
+            curl_easy_setopt(easy_, CURLOPT_PORT, static_cast<long>(port_));
+        }
+        curl_easy_setopt(easy_, CURLOPT_REQUEST_TARGET, path.c_str());
+        method_ = method;
+        return true;
+    }
+
+    void setTimeouts(int connectMs, int receiveMs, int sendMs) override {
+        curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectMs));
+        receiveTimeout_ = std::chrono::milliseconds(receiveMs);
+        sendTimeout_ = std::chrono::milliseconds(sendMs);
+    }
+
+    bool send(const Text& headers, const Text& body) override {
+        if (easy_ == nullptr || host_.empty()) {
+            return false;
+        }
+        std::size_t start = 0;
+        while (start < headers.size()) {
+            std::size_t end = headers.find("\r\n", start);
+            if (end == Text::npos) {
+                end = headers.size();
+            }
+            if (end > start) {
+                headerList_ =
+                    curl_slist_append(headerList_, headers.substr(start, end - start).c_str());
+            }
+            start = end + 2;
+        }
+        // No header beyond the caller's: an empty POST body goes without the
+        // content headers the library would add.
+        headerList_ = curl_slist_append(headerList_, "Expect:");
+        if (method_ != "GET" && body.empty()) {
+            headerList_ = curl_slist_append(headerList_, "Content-Type:");
+            headerList_ = curl_slist_append(headerList_, "Content-Length:");
+        }
+        curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
+        if (method_ == "GET") {
+            curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+        } else {
+            body_ = body;
+            curl_easy_setopt(easy_, CURLOPT_POST, 1L);
+            curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, body_.data());
+            curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(body_.size()));
+            curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method_.c_str());
+        }
+        if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) {
+            return false;
+        }
+        added_ = true;
+        lastProgress_ = SteadyClock::now();
+        return true;
+    }
+
+    std::size_t read(char* buffer, std::size_t size) override {
+        if (!added_) {
+            return 0;
+        }
+        while (pending_.size() - pendingStart_ == 0 && !finished_) {
+            drive();
+            if (pending_.size() - pendingStart_ > 0 || finished_) {
+                break;
+            }
+            const auto quiet = SteadyClock::now() - lastProgress_;
+            if (quiet >
+                (receivedAny_ ? receiveTimeout_ : std::max(receiveTimeout_, sendTimeout_))) {
+                finished_ = true;  // the peer went quiet for too long
+                break;
+            }
+            events_.dispatchPending();
+        }
+        const std::size_t available = pending_.size() - pendingStart_;
+        const std::size_t taken = std::min(available, size);
+        pending_.copy(buffer, taken, pendingStart_);
+        pendingStart_ += taken;
+        if (pendingStart_ == pending_.size()) {
+            pending_.clear();
+            pendingStart_ = 0;
+        }
+        return taken;
+    }
+
+    Text rawHeaders(std::size_t bufferSize) override {
+        Text lines;
+        for (const Text& line : headerLines_) {
+            lines += line;
+        }
+        return bufferSize == 0 ? Text() : lines.substr(0, bufferSize - 1);
+    }
+
+    void close() override {
+        if (multi_ != nullptr && easy_ != nullptr && added_) {
+            curl_multi_remove_handle(multi_, easy_);
+        }
+        added_ = false;
+        if (easy_ != nullptr) {
+            curl_easy_cleanup(easy_);
+            easy_ = nullptr;
+        }
+        if (multi_ != nullptr) {
+            curl_multi_cleanup(multi_);
+            multi_ = nullptr;
+        }
+        curl_slist_free_all(headerList_);
+        headerList_ = nullptr;
+    }
+
+  private:
+    void drive() {
+        int running = 0;
+        if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+            finished_ = true;
+            return;
+        }
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+            if (message->msg == CURLMSG_DONE) {
+                finished_ = true;
+            }
+        }
+        if (running == 0) {
+            finished_ = true;
+        }
+        if (!finished_ && pending_.size() == pendingStart_) {
+            curl_multi_poll(multi_, nullptr, 0, kPollMilliseconds, nullptr);
+        }
+    }
+
+    static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self) {
+        auto* session = static_cast<CurlSession*>(self);
+        session->pending_.append(data, size * count);
+        session->receivedAny_ = true;
+        session->lastProgress_ = SteadyClock::now();
+        return size * count;
+    }
+
+    static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self) {
+        auto* session = static_cast<CurlSession*>(self);
+        const std::string line(data, size * count);
+        if (line.rfind("HTTP/", 0) == 0) {
+            session->headerLines_.clear();  // a new response starts
+        }
+        session->headerLines_.push_back(line);
+        session->receivedAny_ = true;
+        session->lastProgress_ = SteadyClock::now();
+        return size * count;
+    }
+
+    EventPump& events_;
+    CURLM* multi_ = nullptr;
+    CURL* easy_ = nullptr;
+    curl_slist* headerList_ = nullptr;
+    Text host_;
+    int port_ = 0;
+    Text method_;
+    Text body_;
+    bool added_ = false;
+    bool finished_ = false;
+    bool receivedAny_ = false;
+    std::string pending_;
+    std::size_t pendingStart_ = 0;
+    std::vector<Text> headerLines_;
+    std::chrono::milliseconds receiveTimeout_{18000};
+    std::chrono::milliseconds sendTimeout_{18000};
+    SteadyClock::time_point lastProgress_ = SteadyClock::now();
+};
+
+}  // namespace
+
+CurlHttpClient::CurlHttpClient(EventPump& events) : events_(events) {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+}
+
+CurlHttpClient::~CurlHttpClient() {
+    curl_global_cleanup();
+}
+
+std::unique_ptr<HttpSession> CurlHttpClient::newSession() {
+    return std::make_unique<CurlSession>(events_);
+}
+
+}  // namespace kavrun

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/process_launcher.h"
+#include "platform/seams.h"
+#include "web/encyclopedia_cache.h"
+
+namespace kavrun {
+
+struct EncyclopediaContext {
+    TextBox& extensionBox;
+    TextBox& annotationBox;
+    LinkLabel& link;
+    MessageBoxes& messages;
+    EncyclopediaCache& cache;
+    // Fetches a page by URL; the empty text when the request failed.
+    std::function<Text(const Text& url)> fetch;
+    ProcessLauncher& launcher;
+    // The search endpoint's host, with an optional ":port".
+    Text host;
+};
+
+// The host the program was built with.
+const Text& DefaultEncyclopediaHost();
+
+// "http://" + host + "/s?cl=3&wd=" + the extension, its bytes percent-encoded.
+Text EncyclopediaUrl(const Text& host, const Text& extension);
+
+// The bytes between the first start tag and the first end tag (ASCII case
+// ignored, GBK characters stepped over); empty when that makes no sense.
+Text TagValue(const Text& response, const Text& startTag, const Text& endTag);
+
+// Queries the encyclopedia for the typed extension unless the cache holds it,
+// sets the link's address and caption, and opens the article when asked.
+void QueryEncyclopedia(EncyclopediaContext& context, bool openBrowser);
+// The summary in the annotation box.
+void AskEncyclopedia(EncyclopediaContext& context);
+// A press on the link: the query, then the label opens its own address.
+void OpenEncyclopediaLink(EncyclopediaContext& context);
+// Hands an http or https address to the desktop's launcher as one argument.
+bool OpenInBrowser(ProcessLauncher& launcher, const Text& address);
+
+}  // namespace kavrun

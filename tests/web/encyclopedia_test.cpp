@@ -1,0 +1,170 @@
+#include "web/encyclopedia.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/literal.h"
+#include "support/fakes.h"
+
+namespace kavrun::testing {
+namespace {
+
+class RecordingLauncher : public ProcessLauncher {
+  public:
+    std::vector<std::pair<std::string, std::vector<Text>>> started;
+    bool start(const std::string& program, const std::vector<Text>& arguments) override {
+        started.emplace_back(program, arguments);
+        return true;
+    }
+};
+
+class EncyclopediaTest : public ::testing::Test {
+  protected:
+    Text Fetch(const Text& url) {
+        urls_.push_back(url);
+        if (duringFetch_) {
+            duringFetch_();
+        }
+        return response_;
+    }
+
+    FakeTextBox extensionBox_;
+    FakeTextBox annotationBox_;
+    FakeLinkLabel link_;
+    ScriptedMessageBoxes messages_;
+    EncyclopediaCache cache_;
+    RecordingLauncher launcher_;
+    std::vector<Text> urls_;
+    Text response_ = "<html><link>http://wiki.example/doc</link><text>Word document</text>";
+    std::function<void()> duringFetch_;
+    EncyclopediaContext context_{extensionBox_, annotationBox_,
+                                 link_,         messages_,
+                                 cache_,        [this](const Text& url) { return Fetch(url); },
+                                 launcher_,     "wiki.example:8080"};
+    const Text viewCaption_ = Gbk("查看网页版百科知识(&W)...");
+};
+
+TEST_F(EncyclopediaTest, OneRequestThenTheCache) {
+    extensionBox_.value = "doc";
+    AskEncyclopedia(context_);
+    EXPECT_EQ(urls_, std::vector<Text>{"http://wiki.example:8080/s?cl=3&wd=doc"});
+    EXPECT_EQ(annotationBox_.value, "Word document");
+    EXPECT_EQ(link_.currentCaption, viewCaption_);
+    EXPECT_EQ(link_.currentAddress, "http://wiki.example/doc");
+    EXPECT_EQ(cache_.keyword, "doc");
+    annotationBox_.value.clear();
+    AskEncyclopedia(context_);
+    EXPECT_EQ(urls_.size(), 1u);
+    EXPECT_EQ(annotationBox_.value, "Word document");
+    EXPECT_TRUE(launcher_.started.empty());
+
+    extensionBox_.value = "DOC";  // ASCII case counts
+    AskEncyclopedia(context_);
+    EXPECT_EQ(urls_.size(), 2u);
+}
+
+TEST_F(EncyclopediaTest, TheLinkOpensTheCachedArticleWithTheLauncher) {
+    extensionBox_.value = "doc";
+    AskEncyclopedia(context_);
+    link_.currentAddress.clear();  // the lookup emptied it after another extension
+    Text captionDuringQuery;
+    OpenEncyclopediaLink(context_);
+    EXPECT_EQ(urls_.size(), 1u);
+    ASSERT_EQ(launcher_.started.size(), 1u);
+    EXPECT_EQ(launcher_.started[0].first, "xdg-open");
+    EXPECT_EQ(launcher_.started[0].second, std::vector<Text>{"http://wiki.example/doc"});
+    EXPECT_EQ(link_.currentAddress, "");  // not restored without a fetch
+    EXPECT_EQ(link_.currentCaption, viewCaption_);
+}
+
+TEST_F(EncyclopediaTest, CaptionShowsTheQueryWhileTheLinkFetches) {
+    extensionBox_.value = "doc";
+    Text captionDuringFetch;
+    duringFetch_ = [&] { captionDuringFetch = link_.currentCaption; };
+    OpenEncyclopediaLink(context_);
+    EXPECT_EQ(captionDuringFetch, Gbk("正在进入百科网页..."));
+    EXPECT_EQ(launcher_.started.size(), 1u);
+}
+
+TEST_F(EncyclopediaTest, EmptyBoxShowsTheInformationAndTheCachedText) {
+    AskEncyclopedia(context_);
+    EXPECT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].message, Gbk("请先输入扩展名再单击链接或百科知识按钮！"));
+    EXPECT_EQ(annotationBox_.changes, 1);
+    EXPECT_EQ(annotationBox_.value, "");
+    EXPECT_EQ(link_.currentCaption, "");
+    EXPECT_TRUE(urls_.empty());
+    extensionBox_.value = " ";  // blanks are not empty
+    AskEncyclopedia(context_);
+    EXPECT_EQ(urls_.size(), 1u);
+}
+
+TEST_F(EncyclopediaTest, AFailedRequestIsCachedToo) {
+    response_.clear();
+    extensionBox_.value = "doc";
+    AskEncyclopedia(context_);
+    AskEncyclopedia(context_);
+    EXPECT_EQ(urls_.size(), 1u);
+    EXPECT_EQ(annotationBox_.value, "");
+    EXPECT_EQ(cache_.keyword, "doc");
+    OpenEncyclopediaLink(context_);
+    EXPECT_TRUE(launcher_.started.empty());  // nothing to open
+}
+
+TEST_F(EncyclopediaTest, TheKeywordIsTheBoxTextWhenTheAnswerArrives) {
+    extensionBox_.value = "doc";
+    duringFetch_ = [this] { extensionBox_.value = "docx"; };
+    AskEncyclopedia(context_);
+    EXPECT_EQ(cache_.keyword, "docx");
+}
+
+TEST_F(EncyclopediaTest, TheExtensionIsPercentEncodedByteByByte) {
+    struct Case {
+        Text extension;
+        Text query;
+    };
+    const Case cases[] = {
+        {"a&b", "a%26b"}, {"#x", "%23x"},         {"d oc", "d%20oc"},
+        {"?", "%3F"},     {"\xD6\xD0", "%D6%D0"}, {"A-z_0.~", "A-z_0.~"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EncyclopediaUrl("h", c.extension), "http://h/s?cl=3&wd=" + c.query);
+    }
+}
+
+TEST(TagValue, TheRuleTable) {
+    struct Case {
+        Text response;
+        Text value;
+    };
+    const Case cases[] = {
+        {"x<link>addr</link>y", "addr"},
+        {"<link></link>", ""},
+        {"<link>only start", ""},
+        {"neither", ""},
+        {"abcdefgh</link>", "efgh"},  // end tag only: from position 5
+        {"abc</link>", ""},
+        {"</link>x<link>", ""},  // end before start
+        {"<link>1</link><link>2</link>", "1"},
+        {"<LINK>odd case</Link>", "odd case"},
+        // The start tag's "<" pairs with a lead byte, so only the end tag is found.
+        {"a\xE4\xB8\xAD<link>x</link>", "<link>x"},
+        {"\xD6\xD0<link>x</link>", "x"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TagValue(c.response, "<link>", "</link>"), c.value) << c.response;
+    }
+}
+
+TEST(OpenInBrowser, OnlyWebAddressesAsOneArgument) {
+    RecordingLauncher launcher;
+    EXPECT_TRUE(OpenInBrowser(launcher, "https://wiki.example/a b?c=1&d"));
+    for (const Text& refused : {Text("file:///etc/passwd"), Text("-x"), Text(""),
+                                Text("javascript:alert(1)"), Text("http://")}) {
+        EXPECT_FALSE(OpenInBrowser(launcher, refused)) << refused;
+    }
+    ASSERT_EQ(launcher.started.size(), 1u);
+    EXPECT_EQ(launcher.started[0].second, std::vector<Text>{"https://wiki.example/a b?c=1&d"});
+}
+
+}  // namespace
+}  // namespace kavrun::testing
