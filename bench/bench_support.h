@@ -40,4 +40,10 @@ inline std::filesystem::path MakeDatabase(const std::filesystem::path& dir, long
     return path;
 }
 
+// Opens the database with its index, as at start-up.
+inline void OpenIndexed(ExtensionDatabase& db, const std::filesystem::path& path) {
+    db.Open(path);
+    db.CreateIndex(kIndexName, IgnoreCase | IgnoreSpaces, kExtensionFieldName);
+}
+
 }  // namespace kavrun::bench

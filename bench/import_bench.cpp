@@ -62,8 +62,7 @@ void BM_ImportAuto(benchmark::State& state) {
         const auto dir = MakeTempDir();
         const auto path = MakeDatabase(dir, kRecords);
         ExtensionDatabase db;
-        db.Open(path);
-        db.CreateIndex(kIndexName, IgnoreCase | IgnoreSpaces, kExtensionFieldName);
+        OpenIndexed(db, path);
         AutoSettings settings;
         GivenText input(text);
         testing::ScriptedMessageBoxes messages;

@@ -12,8 +12,7 @@ void BM_Lookup(benchmark::State& state) {
     const auto dir = MakeTempDir();
     const auto path = MakeDatabase(dir, kRecords);
     ExtensionDatabase db;
-    db.Open(path);
-    db.CreateIndex(kIndexName, IgnoreCase | IgnoreSpaces, kExtensionFieldName);
+    OpenIndexed(db, path);
     long long i = 0;
     for (auto _ : state) {
         db.GoTo(1);
@@ -30,8 +29,7 @@ void BM_LookupMissing(benchmark::State& state) {
     const auto dir = MakeTempDir();
     const auto path = MakeDatabase(dir, kRecords);
     ExtensionDatabase db;
-    db.Open(path);
-    db.CreateIndex(kIndexName, IgnoreCase | IgnoreSpaces, kExtensionFieldName);
+    OpenIndexed(db, path);
     for (auto _ : state) {
         const long long before = db.RecordNumber();
         db.GoTo(1);
@@ -96,8 +94,7 @@ void BM_AppendEachCommitted(benchmark::State& state) {
     const auto dir = MakeTempDir();
     const auto path = MakeDatabase(dir, 0);
     ExtensionDatabase db;
-    db.Open(path);
-    db.CreateIndex(kIndexName, IgnoreCase | IgnoreSpaces, kExtensionFieldName);
+    OpenIndexed(db, path);
     const Text annotation(200, 'a');
     long long i = 0;
     for (auto _ : state) {

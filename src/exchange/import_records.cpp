@@ -10,22 +10,6 @@ namespace kavrun {
 
 namespace {
 
-const Text& ImportCaption() {
-    static const Text caption = Gbk("导入扩展名数据");
-    return caption;
-}
-
-const Text& ImportPrompt() {
-    static const Text prompt = Gbk(
-        "请输入将要导入到当前程序数据库的扩展名数据，该数据必须是经由本程序导出的特定格式才能正确识"
-        "别！\r\n本程序导出时的可识别格式：扩展名和注释信息之间以三个半角逗号分隔【,,,"
-        "】，每条记录之"
-        "间以三个半角分号分隔【;;;"
-        "】，这样的设计是出于【为了注释信息能够允许换行符的存在】这一目的。"
-        "当然您也可以右击导入按钮以进行高级导入设置：");
-    return prompt;
-}
-
 Text ManualQuestion(const Text& storedKey, const Text& importedAnnotation,
                     const Text& storedAnnotation) {
     return Gbk("将要导入的数据与已存在数据出现重复，扩展名是【") + storedKey +
@@ -177,6 +161,22 @@ class Merge {
 };
 
 }  // namespace
+
+const Text& ImportCaption() {
+    static const Text caption = Gbk("导入扩展名数据");
+    return caption;
+}
+
+const Text& ImportPrompt() {
+    static const Text prompt = Gbk(
+        "请输入将要导入到当前程序数据库的扩展名数据，该数据必须是经由本程序导出的特定格式才能正确识"
+        "别！\r\n本程序导出时的可识别格式：扩展名和注释信息之间以三个半角逗号分隔【,,,"
+        "】，每条记录之"
+        "间以三个半角分号分隔【;;;"
+        "】，这样的设计是出于【为了注释信息能够允许换行符的存在】这一目的。"
+        "当然您也可以右击导入按钮以进行高级导入设置：");
+    return prompt;
+}
 
 DuplicatePolicy ReadDuplicatePolicy(const ImportSettings& settings) {
     if (settings.isSelected(DuplicatePolicy::Keep)) {

@@ -33,6 +33,10 @@ struct ImportContext {
     MessageBoxes& messages;
 };
 
+// What the import asks with: the dialog's caption and its prompt.
+const Text& ImportCaption();
+const Text& ImportPrompt();
+
 // The policy the radio buttons give now: Keep, else Overwrite, else Auto,
 // else Manual.
 DuplicatePolicy ReadDuplicatePolicy(const ImportSettings& settings);

@@ -38,13 +38,6 @@ class RecordCommandsTest : public StoreTest {
         extensionBox_.setText(extension);
         annotationBox_.value = annotation;
     }
-    std::vector<Text> Messages() const {
-        std::vector<Text> texts;
-        for (const auto& box : messages_.shown) {
-            texts.push_back(box.message);
-        }
-        return texts;
-    }
 
     FakeTextBox extensionBox_;
     FakeTextBox annotationBox_;
@@ -66,9 +59,10 @@ TEST_F(RecordCommandsTest, EmptyDatabase) {
     ModifyRecord(context_);
     DeleteRecord(context_);
     ShowRecordCount(context_);
-    EXPECT_EQ(Messages(), (std::vector<Text>{Gbk("尚未有当前记录可供修改，因为您暂未查询记录！"),
-                                             Gbk("尚未有当前记录可供删除，因为您暂未查询记录！"),
-                                             Gbk("您的当前数据库共有 0 条扩展名数据！")}));
+    EXPECT_EQ(messages_.texts(),
+              (std::vector<Text>{Gbk("尚未有当前记录可供修改，因为您暂未查询记录！"),
+                                 Gbk("尚未有当前记录可供删除，因为您暂未查询记录！"),
+                                 Gbk("您的当前数据库共有 0 条扩展名数据！")}));
     EXPECT_EQ(messages_.shown[2].kind, MessageKind::Information);
     AddRecord(context_);
     EXPECT_EQ(db_.RecordCount(), 1);
@@ -88,8 +82,9 @@ TEST_F(RecordCommandsTest, AddComparesWithTheCurrentRecordOnly) {
     Append({"txt", "doc"});
     Enter("TXT", "");  // the lookup makes txt current
     AddRecord(context_);
-    EXPECT_EQ(Messages(), std::vector<Text>{Gbk("数据库中已存在该扩展名！如果您只是想要修改注"
-                                                "释信息，请点击修改！")});
+    EXPECT_EQ(messages_.texts(),
+              std::vector<Text>{Gbk("数据库中已存在该扩展名！如果您只是想要修改注"
+                                    "释信息，请点击修改！")});
     EXPECT_EQ(db_.RecordCount(), 2);
 
     db_.GoTo(2);  // doc current while "txt" is typed
@@ -114,7 +109,7 @@ TEST_F(RecordCommandsTest, ModifyAsksOnlyWhenTheExtensionChanges) {
     const std::size_t titlesBefore = window_.titles.size();
     messages_.answers = {MessageAnswer::Cancel};
     ModifyRecord(context_);
-    EXPECT_EQ(Messages(),
+    EXPECT_EQ(messages_.texts(),
               std::vector<Text>{Gbk("您将要将当前查询的扩展名【TXT】修改成【htm】，请确定要这"
                                     "样做吗？（通常情况下只是修改注释信息而扩展名保持不变）")});
     EXPECT_EQ(messages_.shown[0].kind, MessageKind::OkCancel);
@@ -167,7 +162,7 @@ TEST_F(RecordCommandsTest, DeleteIgnoresCaseThenEmptiesBothBoxes) {
     Enter("htm", "x");
     db_.GoTo(1);
     DeleteRecord(context_);
-    EXPECT_EQ(Messages(), std::vector<Text>{Gbk("该扩展名尚未入库，因此谈不上删除！")});
+    EXPECT_EQ(messages_.texts(), std::vector<Text>{Gbk("该扩展名尚未入库，因此谈不上删除！")});
     EXPECT_EQ(db_.RecordCount(), 1);
 }
 
@@ -205,7 +200,7 @@ TEST_F(RecordCommandsTest, CountIncludesMarkedRecords) {
     Append({"a", "b", "c"});
     ASSERT_TRUE(db_.MarkDeleted());
     ShowRecordCount(context_);
-    EXPECT_EQ(Messages(), std::vector<Text>{Gbk("您的当前数据库共有 3 条扩展名数据！")});
+    EXPECT_EQ(messages_.texts(), std::vector<Text>{Gbk("您的当前数据库共有 3 条扩展名数据！")});
 }
 
 TEST_F(RecordCommandsTest, ACommandDuringTheWaitRunsNested) {

@@ -60,13 +60,6 @@ class ImportRecordsTest : public StoreTest {
         });
         return all;
     }
-    std::vector<Text> Messages() const {
-        std::vector<Text> texts;
-        for (const auto& box : messages_.shown) {
-            texts.push_back(box.message);
-        }
-        return texts;
-    }
 
     FakeImportSettings settings_;
     FakeTextPrompt input_;
@@ -96,7 +89,7 @@ TEST_F(ImportRecordsTest, EmptyTextStillPurgesAndReports) {
     Append({"a", "b"});
     db_.MarkDeleted();
     Import("");
-    EXPECT_EQ(Messages(), std::vector<Text>{Done(0, 1)});
+    EXPECT_EQ(messages_.texts(), std::vector<Text>{Done(0, 1)});
     EXPECT_EQ(db_.RecordNumber(), 1);
 }
 
@@ -212,7 +205,7 @@ TEST_F(ImportRecordsTest, EntriesWithoutDuplicatesAreAllAppendedRepeatsIncluded)
     Import("new,,,1;;;new,,,2;;;;;;");
     EXPECT_EQ(Records(), (std::vector<std::pair<Text, Text>>{
                              {"doc", "note of doc"}, {"new", "1"}, {"new", "2"}, {"", ""}}));
-    EXPECT_EQ(Messages().back(), Done(3, 4));
+    EXPECT_EQ(messages_.texts().back(), Done(3, 4));
 }
 
 TEST_F(ImportRecordsTest, FailedAppendsAreCountedAndReported) {

@@ -30,13 +30,6 @@ class InputDialogHandlersTest : public ::testing::Test {
         ApplyInputRequest(context_);
     }
     Text PathOf(const char* name) const { return (dir_ / name).string(); }
-    std::vector<Text> Messages() const {
-        std::vector<Text> texts;
-        for (const auto& box : messages_.shown) {
-            texts.push_back(box.message);
-        }
-        return texts;
-    }
 
     TempDir dir_;
     InputTextRecords records_;
@@ -94,7 +87,8 @@ TEST_F(InputDialogHandlersTest, CloseAsksOnlyWhenTheTextChanged) {
     messages_.answers = {MessageAnswer::No, MessageAnswer::Yes};
     EXPECT_FALSE(AskBeforeClose(context_));
     EXPECT_TRUE(AskBeforeClose(context_));
-    EXPECT_EQ(Messages(), (std::vector<Text>(2, Gbk("您已经对文档做了修改，请问真的要放弃吗？"))));
+    EXPECT_EQ(messages_.texts(),
+              (std::vector<Text>(2, Gbk("您已经对文档做了修改，请问真的要放弃吗？"))));
     EXPECT_EQ(messages_.shown[0].kind, MessageKind::YesNo);
     view_.input = "start";  // edited back
     EXPECT_TRUE(AskBeforeClose(context_));
@@ -192,7 +186,7 @@ TEST_F(InputDialogHandlersTest, SaveWritesGbkAndSaysHowItWent) {
     EXPECT_EQ(ReadBytes(dir_ / "out.txt"), "");
     files_.commonAnswer = PathOf("no such folder/out.txt");
     SaveInputAs(context_);
-    EXPECT_EQ(Messages(),
+    EXPECT_EQ(messages_.texts(),
               (std::vector<Text>{Gbk("写出成功！"), Gbk("写出成功！"), Gbk("写出失败！")}));
     EXPECT_EQ(files_.commonRuns.back().second, Gbk("另存编辑框中的文本数据到文件："));
 }

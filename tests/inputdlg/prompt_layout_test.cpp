@@ -2,21 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "exchange/import_records.h"
 #include "inputdlg/fake_dialog.h"
 #include "platform/literal.h"
 
 namespace kavrun::testing {
 namespace {
-
-Text ImportPrompt() {
-    return Gbk(
-        "请输入将要导入到当前程序数据库的扩展名数据，该数据必须是经由本程序导出的特定格式才能正确识"
-        "别！\r\n本程序导出时的可识别格式：扩展名和注释信息之间以三个半角逗号分隔【,,,"
-        "】，每条记录之"
-        "间以三个半角分号分隔【;;;"
-        "】，这样的设计是出于【为了注释信息能够允许换行符的存在】这一目的。"
-        "当然您也可以右击导入按钮以进行高级导入设置：");
-}
 
 TEST(FindAllOccurrences, FindsNonOverlappingPositionsIgnoringCase) {
     EXPECT_EQ(FindAllOccurrences("a\r\nb\r\n", "\r\n").positions, (std::vector<long long>{2, 5}));

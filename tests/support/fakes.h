@@ -79,6 +79,15 @@ class ScriptedMessageBoxes : public MessageBoxes {
     // Runs while a box is up, as a nested handler would.
     std::function<void()> whileShown;
 
+    // The messages shown, in order.
+    std::vector<Text> texts() const {
+        std::vector<Text> all;
+        for (const Shown& box : shown) {
+            all.push_back(box.message);
+        }
+        return all;
+    }
+
     MessageAnswer show(MessageKind kind, const Text& message) override {
         shown.push_back({kind, message});
         if (whileShown) {

@@ -1,0 +1,51 @@
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include "bench_support.h"
+#include "lookup/extension_lookup.h"
+#include "platform/mime_registry.h"
+#include "support/fakes.h"
+
+namespace kavrun::bench {
+namespace {
+
+constexpr long long kRecords = 100000;
+
+// One keystroke: the lookup with the store at 100 000 records and the real
+// MIME database, for a stored extension and for one that only the desktop knows.
+void BM_KeystrokeLookup(benchmark::State& state, const char* typed) {
+    const auto dir = MakeTempDir();
+    const auto path = MakeDatabase(dir, kRecords);
+    ExtensionDatabase db;
+    OpenIndexed(db, path);
+    testing::FakeTextBox extensionBox;
+    testing::FakeTextBox annotationBox;
+    testing::FakeLinkLabel link;
+    EncyclopediaCache cache;
+    MimeFileTypeRegistry registry;
+    LookupContext context{db, extensionBox, annotationBox, link, cache, registry};
+    extensionBox.value = typed;
+    for (auto _ : state) {
+        ExtensionLookup(context);
+        benchmark::DoNotOptimize(annotationBox.value.data());
+    }
+    db.Close();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK_CAPTURE(BM_KeystrokeLookup, stored, "E777")->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_KeystrokeLookup, desktop_type, "docx")
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_KeystrokeLookup, unknown, "abc1")->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+}  // namespace kavrun::bench
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
