@@ -18,7 +18,7 @@ for _ in $(seq "$runs"); do
     work=$(mktemp -d)
     cp "$program" "$work/kavrun"
     start=$(date +%s%N)
-    (cd "$work" && ./kavrun >/dev/null 2>&1) &
+    (cd "$work" && exec ./kavrun >/dev/null 2>&1) &
     app=$!
     until xdotool search --onlyvisible --name 'Kavrun' >/dev/null 2>&1; do sleep 0.005; done
     end=$(date +%s%N)
