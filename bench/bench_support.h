@@ -46,4 +46,22 @@ inline void OpenIndexed(ExtensionDatabase& db, const std::filesystem::path& path
     db.CreateIndex(kIndexName, IgnoreCase | IgnoreSpaces, kExtensionFieldName);
 }
 
+// A database of `count` records in a temporary folder, opened with its
+// index; closed and removed with the folder.
+struct IndexedDatabase {
+    explicit IndexedDatabase(long long count) : dir(MakeTempDir()), path(MakeDatabase(dir, count)) {
+        OpenIndexed(db, path);
+    }
+    ~IndexedDatabase() {
+        db.Close();
+        std::filesystem::remove_all(dir);
+    }
+    IndexedDatabase(const IndexedDatabase&) = delete;
+    IndexedDatabase& operator=(const IndexedDatabase&) = delete;
+
+    std::filesystem::path dir;
+    std::filesystem::path path;
+    ExtensionDatabase db;
+};
+
 }  // namespace kavrun::bench

@@ -10,10 +10,8 @@ constexpr long long kRecords = 100000;
 
 template <Text (*Format)(ExtensionDatabase&)>
 void BM_Format(benchmark::State& state) {
-    const auto dir = MakeTempDir();
-    const auto path = MakeDatabase(dir, kRecords);
-    ExtensionDatabase db;
-    db.Open(path);
+    IndexedDatabase fixture(kRecords);
+    ExtensionDatabase& db = fixture.db;
     std::size_t bytes = 0;
     for (auto _ : state) {
         const Text text = Format(db);
@@ -21,8 +19,6 @@ void BM_Format(benchmark::State& state) {
         benchmark::DoNotOptimize(text.data());
     }
     state.counters["bytes"] = static_cast<double>(bytes);
-    db.Close();
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_Format<FormatReadableText>)
     ->Name("BM_FormatReadableText")

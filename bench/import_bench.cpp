@@ -59,10 +59,8 @@ void BM_ImportAuto(benchmark::State& state) {
     const Text text = ImportText();
     for (auto _ : state) {
         state.PauseTiming();
-        const auto dir = MakeTempDir();
-        const auto path = MakeDatabase(dir, kRecords);
-        ExtensionDatabase db;
-        OpenIndexed(db, path);
+        auto fixture = std::make_unique<IndexedDatabase>(kRecords);
+        ExtensionDatabase& db = fixture->db;
         AutoSettings settings;
         GivenText input(text);
         testing::ScriptedMessageBoxes messages;
@@ -71,8 +69,7 @@ void BM_ImportAuto(benchmark::State& state) {
         ImportRecords(context);
         state.PauseTiming();
         state.counters["records_after"] = static_cast<double>(db.RecordCount());
-        db.Close();
-        std::filesystem::remove_all(dir);
+        fixture.reset();
         state.ResumeTiming();
     }
     state.counters["peak_rss_MB"] = static_cast<double>(PeakResidentMegabytes());

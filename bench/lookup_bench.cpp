@@ -15,10 +15,8 @@ constexpr long long kRecords = 100000;
 // One keystroke: the lookup with the store at 100 000 records and the real
 // MIME database, for a stored extension and for one that only the desktop knows.
 void BM_KeystrokeLookup(benchmark::State& state, const char* typed) {
-    const auto dir = MakeTempDir();
-    const auto path = MakeDatabase(dir, kRecords);
-    ExtensionDatabase db;
-    OpenIndexed(db, path);
+    IndexedDatabase fixture(kRecords);
+    ExtensionDatabase& db = fixture.db;
     testing::FakeTextBox extensionBox;
     testing::FakeTextBox annotationBox;
     testing::FakeLinkLabel link;
@@ -30,8 +28,6 @@ void BM_KeystrokeLookup(benchmark::State& state, const char* typed) {
         ExtensionLookup(context);
         benchmark::DoNotOptimize(annotationBox.value.data());
     }
-    db.Close();
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK_CAPTURE(BM_KeystrokeLookup, stored, "E777")->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(BM_KeystrokeLookup, desktop_type, "docx")

@@ -9,10 +9,8 @@ constexpr long long kRecords = 100000;
 
 // What one keystroke asks of the store.
 void BM_Lookup(benchmark::State& state) {
-    const auto dir = MakeTempDir();
-    const auto path = MakeDatabase(dir, kRecords);
-    ExtensionDatabase db;
-    OpenIndexed(db, path);
+    IndexedDatabase fixture(kRecords);
+    ExtensionDatabase& db = fixture.db;
     long long i = 0;
     for (auto _ : state) {
         db.GoTo(1);
@@ -20,24 +18,18 @@ void BM_Lookup(benchmark::State& state) {
         benchmark::DoNotOptimize(found);
         benchmark::DoNotOptimize(db.ReadField(kAnnotationField));
     }
-    db.Close();
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_Lookup)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_LookupMissing(benchmark::State& state) {
-    const auto dir = MakeTempDir();
-    const auto path = MakeDatabase(dir, kRecords);
-    ExtensionDatabase db;
-    OpenIndexed(db, path);
+    IndexedDatabase fixture(kRecords);
+    ExtensionDatabase& db = fixture.db;
     for (auto _ : state) {
         const long long before = db.RecordNumber();
         db.GoTo(1);
         benchmark::DoNotOptimize(db.FindByIndex("no such extension"));
         db.GoTo(before);
     }
-    db.Close();
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_LookupMissing)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -91,10 +83,8 @@ BENCHMARK(BM_StartUpWithMarkedRecords)->Unit(benchmark::kMillisecond)->Iteration
 
 // Appends one after another, each committed (and synced) on its own.
 void BM_AppendEachCommitted(benchmark::State& state) {
-    const auto dir = MakeTempDir();
-    const auto path = MakeDatabase(dir, 0);
-    ExtensionDatabase db;
-    OpenIndexed(db, path);
+    IndexedDatabase fixture(0);
+    ExtensionDatabase& db = fixture.db;
     const Text annotation(200, 'a');
     long long i = 0;
     for (auto _ : state) {
@@ -102,8 +92,6 @@ void BM_AppendEachCommitted(benchmark::State& state) {
     }
     state.counters["records/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    db.Close();
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_AppendEachCommitted)
     ->Iterations(kRecords)
