@@ -141,6 +141,14 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     }
 }
 
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (!placedWithFrame_ && isVisible() && frameGeometry().size() != size()) {
+        placedWithFrame_ = true;
+        placeAsDesigned();
+    }
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (onClosing) {
         onClosing();

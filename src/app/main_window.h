@@ -49,8 +49,14 @@ class MainWindow : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The window manager's frame is known only some time after the window is
+    // shown; the designed outer size is applied again once, when it is.
+    bool placedWithFrame_ = false;
 };
 
 }  // namespace kavrun
