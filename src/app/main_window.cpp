@@ -25,9 +25,7 @@ QString U(const char* utf8) {
 }
 
 QFont SongTi(int points, bool bold = false) {
-    QFont font(U("宋体"), points, bold ? QFont::Bold : QFont::Normal);
-    font.setStyleHint(QFont::Serif);
-    return font;
+    return QFont(U("宋体"), points, bold ? QFont::Bold : QFont::Normal);
 }
 
 template <typename Control>

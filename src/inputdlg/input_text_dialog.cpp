@@ -7,7 +7,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextBlockFormat>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 
 #include "inputdlg/input_area.h"
 #include "inputdlg/input_modes.h"
@@ -21,6 +24,7 @@ namespace {
 constexpr int kOuterWidth = 484;
 constexpr int kOuterHeight = 342;
 constexpr int kWaitStepMilliseconds = 10;
+constexpr int kPromptRowPixels = 12;
 
 QString U(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -46,19 +50,20 @@ InputTextDialog::InputTextDialog(InputTextRecords& records, InputDialogServices&
     setSizeGripEnabled(true);
     QFont songTi(U("宋体"));
     songTi.setPixelSize(12);
-    songTi.setStyleHint(QFont::Serif);
     setFont(songTi);
     resize(kOuterWidth, kOuterHeight);
 
-    promptBox_ = Place(new QPlainTextEdit(this), "编辑框提示", {5, 4, 466, 40});
+    promptBox_ = Place(new QTextEdit(this), "编辑框提示", {5, 4, 466, 40});
+    promptBox_->setAcceptRichText(false);
     promptBox_->setReadOnly(true);
     promptBox_->setFrameShape(QFrame::NoFrame);
     promptBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     promptBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     promptBox_->setTabChangesFocus(true);
     promptBox_->viewport()->setAutoFillBackground(false);
+    promptBox_->document()->setDocumentMargin(0);
     promptBox_->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { background: transparent; color: black; }"));
+        QStringLiteral("QTextEdit { background: transparent; color: black; }"));
 
     inputArea_ = Place(new InputArea(this), "编辑框输入区", {5, 50, 467, 222});
     QPalette keepSelection = inputArea_->palette();
@@ -162,6 +167,12 @@ void InputTextDialog::setInputMode(int mode) {
 void InputTextDialog::setPromptText(const Text& text) {
     promptText_ = text;
     promptBox_->setPlainText(ToWidgetLines(text));
+    // Rows of exactly 12 pixels, as the prompt's height is estimated.
+    QTextCursor everything(promptBox_->document());
+    everything.select(QTextCursor::Document);
+    QTextBlockFormat rows;
+    rows.setLineHeight(kPromptRowPixels, QTextBlockFormat::FixedHeight);
+    everything.mergeBlockFormat(rows);
 }
 
 void InputTextDialog::setTitle(const Text& title) {

@@ -9,7 +9,7 @@
 #include "inputdlg/input_dialog_handlers.h"
 
 class QLineEdit;
-class QPlainTextEdit;
+class QTextEdit;
 class QPushButton;
 
 namespace kavrun {
@@ -77,7 +77,7 @@ class InputTextDialog : public QDialog, public InputDialogView, public DialogGeo
 
     InputTextRecords& records_;
     InputDialogContext context_;
-    QPlainTextEdit* promptBox_ = nullptr;
+    QTextEdit* promptBox_ = nullptr;
     InputArea* inputArea_ = nullptr;
     QLineEdit* passwordInput_ = nullptr;
     QWidget* container_ = nullptr;

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -132,7 +133,7 @@ TEST_F(InputTextDialogTest, EmptyPromptHidesThePromptBox) {
     bool promptShown = true;
     WhileOpen({[&] {
         inputTop = Child<QPlainTextEdit>("编辑框输入区")->geometry().top();
-        promptShown = Child<QPlainTextEdit>("编辑框提示")->isVisible();
+        promptShown = Child<QTextEdit>("编辑框提示")->isVisible();
         QTest::mouseClick(Child<QPushButton>("按钮取消"), Qt::LeftButton);
     }});
     OpenInputTextDialog(records_, services_, "", Text());
