@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -126,6 +127,25 @@ TEST_F(MainWindowTest, TypingLooksUpEveryKeystroke) {
     EXPECT_EQ(app_.windowView().title(), AnnotationLengthTitle(text::length(expected)));
     QTest::keyClick(extension, Qt::Key_Backspace);
     EXPECT_EQ(app_.annotationBox().text(), "stored do");
+}
+
+TEST_F(MainWindowTest, ChineseFromAnInputMethodIsLookedUpAsGbk) {
+    ASSERT_TRUE(app_.database().AppendRecord("\xD6\xD0\xCE\xC4", "stored"));  // "中文" in GBK
+    auto* extension = Find<QLineEdit>("编辑框扩展名");
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8("中文"));
+    QApplication::sendEvent(extension, &commit);
+    EXPECT_EQ(app_.extensionBox().text(), "\xD6\xD0\xCE\xC4");
+    EXPECT_EQ(app_.annotationBox().text(), "stored");
+
+    // Near the limit a double-byte character that does not fit is refused whole.
+    auto* annotation = Find<QPlainTextEdit>("编辑框注释");
+    app_.annotationBox().setText(Text(511, 'p'));
+    annotation->moveCursor(QTextCursor::End);
+    QInputMethodEvent wide;
+    wide.setCommitString(QString::fromUtf8("中"));
+    QApplication::sendEvent(annotation, &wide);
+    EXPECT_EQ(app_.annotationBox().text(), Text(511, 'p'));
 }
 
 TEST_F(MainWindowTest, UserTypingStopsAt512BytesButProgramTextDoesNot) {
