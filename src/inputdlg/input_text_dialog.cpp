@@ -24,7 +24,6 @@ namespace {
 constexpr int kOuterWidth = 484;
 constexpr int kOuterHeight = 342;
 constexpr int kWaitStepMilliseconds = 10;
-constexpr int kPromptRowPixels = 12;
 
 QString U(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -171,7 +170,7 @@ void InputTextDialog::setPromptText(const Text& text) {
     QTextCursor everything(promptBox_->document());
     everything.select(QTextCursor::Document);
     QTextBlockFormat rows;
-    rows.setLineHeight(kPromptRowPixels, QTextBlockFormat::FixedHeight);
+    rows.setLineHeight(kPromptPixelsPerRow, QTextBlockFormat::FixedHeight);
     everything.mergeBlockFormat(rows);
 }
 

@@ -6,8 +6,6 @@ namespace kavrun {
 
 namespace {
 
-constexpr int kPixelsPerByte = 6;
-constexpr int kPixelsPerRow = 12;
 constexpr int kMargin = 10;
 constexpr int kPromptGap = 7;
 constexpr int kButtonGap = 5;
@@ -57,7 +55,7 @@ PromptExtent MeasurePromptText(std::string_view text, int limit, bool wrap) {
     for (int line = 0; line <= breaks.count; ++line) {
         const std::size_t start =
             line == 0 ? 0 : static_cast<std::size_t>(breaks.positions[line - 1] - 1 + 2);
-        long long width = kPixelsPerByte * LineBytes(text, start);
+        long long width = kPromptPixelsPerByte * LineBytes(text, start);
         widest = std::max(widest, width);
         if (wrap && limit > 0 && width > limit) {
             rows += (width - 1) / limit;  // ceil(width / limit) rows in all
@@ -65,7 +63,7 @@ PromptExtent MeasurePromptText(std::string_view text, int limit, bool wrap) {
     }
     PromptExtent extent;
     extent.width = static_cast<int>(wrap && widest > limit ? limit : widest);
-    extent.height = static_cast<int>(std::min<long long>(kPixelsPerRow * rows, INT32_MAX));
+    extent.height = static_cast<int>(std::min<long long>(kPromptPixelsPerRow * rows, INT32_MAX));
     return extent;
 }
 

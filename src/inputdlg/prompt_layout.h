@@ -9,6 +9,10 @@
 
 namespace kavrun {
 
+// The estimate's pitch: pixels per byte of a line and per row.
+inline constexpr int kPromptPixelsPerByte = 6;
+inline constexpr int kPromptPixelsPerRow = 12;
+
 struct PromptExtent {
     int width = 0;
     int height = 0;
