@@ -138,11 +138,8 @@ class ExtensionDatabase::Impl {
         }
         built = sqlite3_close(db) == SQLITE_OK && built;
         if (built) {
-            for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-                std::filesystem::path stale = path;
-                stale += suffix;
-                std::filesystem::remove(stale, error);
-            }
+            // A journal left by the replaced file must not be applied to the new one.
+            removeCompanions(path);
             std::filesystem::rename(building, path, error);
             built = !error;
         }
@@ -189,7 +186,9 @@ class ExtensionDatabase::Impl {
         if (!attachAndBuildIndex(file, flags, field)) {
             // A file that is not an index of ours is replaced by a new one.
             detachIndex();
-            removeWithCompanions(file);
+            std::error_code error;
+            std::filesystem::remove(file, error);
+            removeCompanions(file);
             if (!attachAndBuildIndex(file, flags, field)) {
                 detachIndex();
                 return false;
@@ -235,8 +234,7 @@ class ExtensionDatabase::Impl {
             return false;
         }
         auto use = index_->find.use();
-        use.bindBytes(1, NormaliseKey(value, index_->flags, width(index_->field)))
-            .bind(2, cursor_ >= 1 ? idOf(cursor_) : 0);
+        use.bindBytes(1, keyOf(value)).bind(2, cursor_ >= 1 ? idOf(cursor_) : 0);
         if (use.step() != SQLITE_ROW) {
             return false;
         }
@@ -548,8 +546,8 @@ class ExtensionDatabase::Impl {
             return false;
         }
         if (index_ && index_->field == field) {
-            const Text oldKey = NormaliseKey(*old, index_->flags, width(field));
-            const Text newKey = NormaliseKey(stored, index_->flags, width(field));
+            const Text oldKey = keyOf(*old);
+            const Text newKey = keyOf(stored);
             if (oldKey != newKey &&
                 (!index_->remove.use().bindBytes(1, oldKey).bind(2, id).run() ||
                  !index_->insert.use().bindBytes(1, newKey).bind(2, id).run())) {
@@ -559,11 +557,13 @@ class ExtensionDatabase::Impl {
         return true;
     }
 
+    // The index key of a value of the indexed field.
+    Text keyOf(std::string_view value) const {
+        return NormaliseKey(value, index_->flags, width(index_->field));
+    }
+
     bool insertKey(const Text& storedValue, long long id) {
-        return index_->insert.use()
-            .bindBytes(1, NormaliseKey(storedValue, index_->flags, width(index_->field)))
-            .bind(2, id)
-            .run();
+        return index_->insert.use().bindBytes(1, keyOf(storedValue)).bind(2, id).run();
     }
 
     bool dropMarkedKeys() {
@@ -620,9 +620,9 @@ class ExtensionDatabase::Impl {
         index_.reset();
     }
 
-    static void removeWithCompanions(const std::filesystem::path& file) {
+    // The journal files SQLite keeps beside a database file.
+    static void removeCompanions(const std::filesystem::path& file) {
         std::error_code error;
-        std::filesystem::remove(file, error);
         for (const char* suffix : {"-wal", "-shm", "-journal"}) {
             std::filesystem::path companion = file;
             companion += suffix;
