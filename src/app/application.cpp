@@ -34,6 +34,8 @@ Application::Application(ApplicationOptions options)
       annotationBox_(window_.annotationBox, kAnnotationTypingLimit),
       messages_(options_.messages != nullptr ? options_.messages : &realMessages_),
       cache_(Globals() != nullptr ? Globals()->encyclopediaCache : ownCache_),
+      lookup_{database_, extensionBox_, annotationBox_, *window_.encyclopediaLink,
+              cache_,    registry_},
       editing_{database_,  extensionBox_, annotationBox_, windowView_,
                *messages_, clock_,        eventPump_},
       exporting_{database_, *messages_, clipboard_},
@@ -61,26 +63,18 @@ Application::~Application() {
 
 void Application::bindControls() {
     annotationBox_.setChangeHandler([this] { ShowAnnotationLength(annotationBox_, windowView_); });
-    extensionBox_.setChangeHandler([this] {
-        LookupContext context{database_, extensionBox_, annotationBox_, *window_.encyclopediaLink,
-                              cache_,    registry_};
-        ExtensionLookup(context);
-    });
-    QObject::connect(window_.encyclopediaButton, &QPushButton::clicked, &window_,
-                     [this] { AskEncyclopedia(encyclopedia_); });
+    extensionBox_.setChangeHandler([this] { ExtensionLookup(lookup_); });
     window_.encyclopediaLink->setPressHandler([this] { OpenEncyclopediaLink(encyclopedia_); });
-    bindCommand(window_.addButton, AddRecord);
-    bindCommand(window_.modifyButton, ModifyRecord);
-    bindCommand(window_.deleteButton, DeleteRecord);
-    bindCommand(window_.clearButton, ClearDatabase);
-    bindCommand(window_.countButton, ShowRecordCount);
-    QObject::connect(window_.exportButton, &QPushButton::clicked, &window_,
-                     [this] { ExportRecords(exporting_); });
-    QObject::connect(window_.importButton, &QPushButton::clicked, &window_,
-                     [this] { ImportRecords(importing_); });
+    onClick(window_.encyclopediaButton, [this] { AskEncyclopedia(encyclopedia_); });
+    onClick(window_.addButton, [this] { AddRecord(editing_); });
+    onClick(window_.modifyButton, [this] { ModifyRecord(editing_); });
+    onClick(window_.deleteButton, [this] { DeleteRecord(editing_); });
+    onClick(window_.clearButton, [this] { ClearDatabase(editing_); });
+    onClick(window_.countButton, [this] { ShowRecordCount(editing_); });
+    onClick(window_.exportButton, [this] { ExportRecords(exporting_); });
+    onClick(window_.importButton, [this] { ImportRecords(importing_); });
     window_.onImportRightReleased = [this] { ToggleImportSettings(importSettings_); };
-    QObject::connect(window_.closeSettingsButton, &QPushButton::clicked, &window_,
-                     [this] { CloseImportSettings(importSettings_); });
+    onClick(window_.closeSettingsButton, [this] { CloseImportSettings(importSettings_); });
     window_.onResized = [this] { FitAnnotationBox(windowView_, annotationBox_); };
     window_.onClosing = [this] { finish(); };
     window_.encyclopediaLink->setAddressOpener([](const Text& address) {
@@ -89,9 +83,8 @@ void Application::bindControls() {
     });
 }
 
-void Application::bindCommand(QPushButton* button, void (*command)(EditingContext&)) {
-    QObject::connect(button, &QPushButton::clicked, &window_,
-                     [this, command] { command(editing_); });
+void Application::onClick(QPushButton* button, std::function<void()> handler) {
+    QObject::connect(button, &QPushButton::clicked, &window_, std::move(handler));
 }
 
 bool Application::Start() {

@@ -64,7 +64,7 @@ class Application {
 
   private:
     void bindControls();
-    void bindCommand(QPushButton* button, void (*command)(EditingContext&));
+    void onClick(QPushButton* button, std::function<void()> handler);
     void putTrayIcon();
     void finish();
 
@@ -81,6 +81,7 @@ class Application {
     MimeFileTypeRegistry registry_;
     EncyclopediaCache ownCache_;
     EncyclopediaCache& cache_;
+    LookupContext lookup_;
     EditingContext editing_;
     QtClipboard clipboard_;
     ExportContext exporting_;
