@@ -33,15 +33,19 @@ void BM_LookupMissing(benchmark::State& state) {
 }
 BENCHMARK(BM_LookupMissing)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The store's work at start-up.
+// The store's work at start-up: open, purge, build the index.
+void OpenAsAtStartUp(ExtensionDatabase& db, const std::filesystem::path& path) {
+    db.Open(path);
+    db.PurgeDeleted();
+    db.CreateIndex(kIndexName, IgnoreCase | IgnoreSpaces, kExtensionFieldName);
+}
+
 void BM_StartUp(benchmark::State& state) {
     const auto dir = MakeTempDir();
     const auto path = MakeDatabase(dir, kRecords);
     for (auto _ : state) {
         ExtensionDatabase db;
-        db.Open(path);
-        db.PurgeDeleted();
-        db.CreateIndex(kIndexName, IgnoreCase | IgnoreSpaces, kExtensionFieldName);
+        OpenAsAtStartUp(db, path);
         state.PauseTiming();
         db.Close();
         state.ResumeTiming();
@@ -68,9 +72,7 @@ void BM_StartUpWithMarkedRecords(benchmark::State& state) {
         }
         state.ResumeTiming();
         ExtensionDatabase db;
-        db.Open(path);
-        db.PurgeDeleted();
-        db.CreateIndex(kIndexName, IgnoreCase | IgnoreSpaces, kExtensionFieldName);
+        OpenAsAtStartUp(db, path);
         state.PauseTiming();
         db.Close();
         std::filesystem::remove(path);
