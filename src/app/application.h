@@ -56,11 +56,6 @@ class Application {
     WidgetWindowView& windowView() { return windowView_; }
     LineEditBox& extensionBox() { return extensionBox_; }
     AnnotationBox& annotationBox() { return annotationBox_; }
-    MessageBoxes& messages() { return *messages_; }
-    SystemClock& clock() { return clock_; }
-    QSystemTrayIcon* tray() { return tray_.get(); }
-    ImportSettingsPanel& importSettings() { return importSettings_; }
-    EncyclopediaCache& encyclopediaCache() { return cache_; }
 
   private:
     void bindControls();

@@ -32,7 +32,6 @@ class InputTextDialog : public QDialog, public InputDialogView, public DialogGeo
     ~InputTextDialog() override;
 
     bool destructionRequested() const { return destructionRequested_; }
-    InputDialogContext& context() { return context_; }
 
     // InputDialogView
     Text inputText() const override;
