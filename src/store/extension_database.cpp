@@ -1,25 +1,44 @@
 #include "store/extension_database.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <QFile>
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <optional>
+#include <limits>
 #include <system_error>
 
 #include "platform/gbk.h"
+#include "store/database_file.h"
+#include "store/index_file.h"
+#include "store/record_numbers.h"
 #include "store/schema.h"
 #include "store/sqlite_statement.h"
+#include "store/transaction.h"
 
 namespace kavrun {
 
 using store::Statement;
+using store::Transaction;
 
 Text StoredValue(std::string_view value, int width) {
-    return text::bytesToText(value.substr(0, static_cast<std::size_t>(std::max(width, 0))));
+    const std::string_view text = value.substr(0, value.find('\0'));
+    const std::size_t limit = std::min(static_cast<std::size_t>(std::max(width, 0)), text.size());
+    // Whole characters only: one that the cut would split, or a lead byte
+    // without its trail byte, is left out, so that no stored text ends in a
+    // dangling lead byte (which would take the next separator of an export
+    // for its trail byte).
+    std::size_t end = 0;
+    while (end < limit) {
+        const std::size_t size = text::isLeadByte(text[end]) ? 2 : 1;
+        if (end + size > limit) {
+            break;
+        }
+        end += size;
+    }
+    return Text(text.substr(0, end));
 }
 
 Text NormaliseKey(std::string_view value, int flags, int width) {
@@ -46,112 +65,96 @@ Text NormaliseKey(std::string_view value, int flags, int width) {
     return key;
 }
 
+namespace {
+
+StoreProblem ProblemOf(int sqliteResult) {
+    switch (sqliteResult & 0xFF) {
+        case SQLITE_OK:
+            return StoreProblem::None;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return StoreProblem::Busy;
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            return StoreProblem::Damaged;
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return StoreProblem::NotWritable;
+        default:
+            return StoreProblem::Failed;
+    }
+}
+
+bool IsDamage(int sqliteResult) {
+    return ProblemOf(sqliteResult) == StoreProblem::Damaged;
+}
+
+}  // namespace
+
 class ExtensionDatabase::Impl {
   public:
+    explicit Impl(StoreOptions options) : options_(options) {}
     ~Impl() { close(); }
-
-    // A transaction of its own, or a savepoint inside a batch.
-    class Transaction {
-      public:
-        explicit Transaction(sqlite3* db) : db_(db) {
-            outermost_ = sqlite3_get_autocommit(db_) != 0;
-            begun_ = store::execute(db_, outermost_ ? "BEGIN IMMEDIATE" : "SAVEPOINT change");
-        }
-        ~Transaction() {
-            if (begun_ && !finished_) {
-                rollback();
-            }
-        }
-        Transaction(const Transaction&) = delete;
-        Transaction& operator=(const Transaction&) = delete;
-
-        bool begun() const { return begun_; }
-        bool commit() {
-            finished_ = true;
-            if (store::execute(db_, outermost_ ? "COMMIT" : "RELEASE change")) {
-                return true;
-            }
-            rollback();
-            return false;
-        }
-
-      private:
-        void rollback() {
-            finished_ = true;
-            if (outermost_) {
-                store::execute(db_, "ROLLBACK");
-            } else {
-                store::execute(db_, "ROLLBACK TO change");
-                store::execute(db_, "RELEASE change");
-            }
-        }
-        sqlite3* db_;
-        bool outermost_ = false;
-        bool begun_ = false;
-        bool finished_ = false;
-    };
 
     bool open(const std::filesystem::path& path) {
         if (db_ != nullptr) {
-            return false;
+            return fail(StoreProblem::Failed);
         }
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(path, error)) {
-            return false;
+        const store::FileCheck check = store::CheckDatabaseFile(path);
+        if (check != store::FileCheck::Usable) {
+            return fail(check == store::FileCheck::Missing ? StoreProblem::Missing
+                                                           : StoreProblem::NotWritable);
         }
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                            nullptr) != SQLITE_OK ||
-            !readSchema() || !configureConnection() || !reloadIds()) {
+        int result = sqlite3_open_v2(path.c_str(), &db_,
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (result == SQLITE_OK) {
+            // Before anything is read: a copy that is busy with the file is
+            // waited for, not mistaken for damage.
+            sqlite3_busy_timeout(db_, options_.busyTimeoutMs);
+            sqlite3_extended_result_codes(db_, 1);
+            result = readSchema();
+        }
+        if (result == SQLITE_OK) {
+            result = configureConnection();
+        }
+        if (result != SQLITE_OK) {
             close();
-            return false;
+            return fail(ProblemOf(result));
         }
         path_ = path;
         cursor_ = 1;
+        seenMain_ = readMainVersion();
+        problem_ = StoreProblem::None;
         return true;
     }
 
-    static bool create(const std::filesystem::path& path,
-                       const std::vector<FieldDescriptor>& fields) {
+    bool create(const std::filesystem::path& path, const std::vector<FieldDescriptor>& fields) {
         if (fields.size() != 2 || fields[0].typeCode != kFixedTextType ||
             fields[1].typeCode != kFixedTextType || fields[0].width <= 0 || fields[1].width <= 0) {
-            return false;
+            return fail(StoreProblem::Failed);
         }
-        // Built beside the target and renamed over it, so an existing file is
-        // replaced whole or not at all.
-        std::filesystem::path building = path;
-        building += ".creating";
-        std::error_code error;
-        std::filesystem::remove(building, error);
-        sqlite3* db = nullptr;
-        bool built =
-            sqlite3_open_v2(building.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) == SQLITE_OK &&
-            store::execute(db, store::kCreateSchemaSql);
-        for (std::size_t i = 0; built && i < fields.size(); ++i) {
-            Statement insert(db, store::kInsertFieldSql);
-            built = insert.use()
-                        .bind(1, static_cast<long long>(i + 1))
-                        .bindBytes(2, fields[i].name)
-                        .bind(3, fields[i].typeCode)
-                        .bind(4, fields[i].width)
-                        .run();
+        std::vector<store::FieldRow> rows;
+        for (const FieldDescriptor& field : fields) {
+            rows.push_back({field.name, field.typeCode, field.width});
         }
-        built = sqlite3_close(db) == SQLITE_OK && built;
-        if (built) {
-            // A journal left by the replaced file must not be applied to the new one.
-            removeCompanions(path);
-            std::filesystem::rename(building, path, error);
-            built = !error;
+        const int result = store::CreateDatabaseFile(path, rows);
+        if (result != SQLITE_OK) {
+            return fail(ProblemOf(result));
         }
-        if (!built) {
-            std::filesystem::remove(building, error);
-        }
-        return built;
+        problem_ = StoreProblem::None;
+        return true;
     }
 
     void close() {
-        detachIndex();
+        if (db_ != nullptr && sqlite3_get_autocommit(db_) == 0) {
+            store::execute(db_, "ROLLBACK");
+        }
+        index_.reset();
         statements_ = {};
+        numbers_ = {};
+        found_.reset();
         if (db_ != nullptr) {
             sqlite3_close(db_);
             db_ = nullptr;
@@ -159,6 +162,7 @@ class ExtensionDatabase::Impl {
     }
 
     bool isOpen() const { return db_ != nullptr; }
+    StoreProblem lastProblem() const { return problem_; }
 
     std::filesystem::path indexPath(const Text& indexName) const {
         const QString name = gbk::toUnicode(indexName) + QStringLiteral(".ENX");
@@ -168,8 +172,8 @@ class ExtensionDatabase::Impl {
 
     bool createIndex(const Text& indexName, int flags, const Text& fieldName) {
         if (db_ == nullptr || indexName.empty() || indexName.find('/') != Text::npos ||
-            indexName.find('\0') != Text::npos) {
-            return false;
+            indexName.find('\0') != Text::npos || sqlite3_get_autocommit(db_) == 0) {
+            return fail(StoreProblem::Failed);
         }
         int field = 0;
         for (int i = 0; i < 2; ++i) {
@@ -179,30 +183,17 @@ class ExtensionDatabase::Impl {
             }
         }
         if (field == 0) {
-            return false;
+            return fail(StoreProblem::Failed);
         }
-        detachIndex();
-        const std::filesystem::path file = indexPath(indexName);
-        if (!attachAndBuildIndex(file, flags, field)) {
-            // A file that is not an index of ours is replaced by a new one.
-            detachIndex();
-            std::error_code error;
-            std::filesystem::remove(file, error);
-            removeCompanions(file);
-            if (!attachAndBuildIndex(file, flags, field)) {
-                detachIndex();
-                return false;
-            }
-        }
-        return true;
+        found_.reset();
+        return attachIndex(indexPath(indexName), {flags, field, width(field)});
     }
 
     long long recordCount() {
-        if (db_ == nullptr) {
+        if (db_ == nullptr || !sync()) {
             return 0;
         }
-        followOtherConnections();
-        return static_cast<long long>(ids_.size());
+        return numbers_.count();
     }
 
     long long recordNumber() const { return db_ == nullptr ? 0 : cursor_; }
@@ -211,12 +202,18 @@ class ExtensionDatabase::Impl {
         if (db_ == nullptr) {
             return false;
         }
+        found_.reset();
+        if (number <= 1) {
+            cursor_ = 1;  // whatever the count: the clamp gives 1
+            return true;
+        }
         const long long count = recordCount();
         cursor_ = std::clamp<long long>(number, 1, std::max<long long>(count, 1));
         return true;
     }
 
     bool isBeforeFirst() { return db_ != nullptr && (recordCount() == 0 || cursor_ < 1); }
+
     bool isAfterLast() {
         if (db_ == nullptr) {
             return false;
@@ -225,54 +222,214 @@ class ExtensionDatabase::Impl {
         return count == 0 || cursor_ > count;
     }
 
+    void prepareRecordNumbers() {
+        if (db_ != nullptr) {
+            sync();
+        }
+    }
+
     bool findByIndex(const Text& value) {
+        found_.reset();
         if (db_ == nullptr || !index_) {
             return false;
         }
-        const long long count = recordCount();
-        if (cursor_ > count) {
-            return false;
+        const Text key = index_->keyOf(StoredValue(value, index_->settings().width));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!numbers_.loaded() && !numbers_.load()) {
+                return false;
+            }
+            const long long fromId = firstIdFromCursor();
+            long long mainVersion = 0;
+            long long indexVersion = 0;
+            std::optional<long long> foundId;
+            std::array<Text, 2> fields;
+            int result = SQLITE_ROW;
+            {
+                auto use = index_->find().use();
+                use.bindBytes(1, key).bind(2, fromId);
+                result = use.step();
+                if (result == SQLITE_ROW) {
+                    mainVersion = use.integer(0);
+                    indexVersion = use.integer(1);
+                    if (!use.isNull(2)) {
+                        foundId = use.integer(2);
+                        fields = {use.bytes(3), use.bytes(4)};
+                    }
+                }
+            }
+            if (result != SQLITE_ROW) {
+                // The index file went bad under this copy: attach it again.
+                if (attempt == 0 && recoverIndex()) {
+                    continue;
+                }
+                return findWithoutIndex(key);
+            }
+            if (mainVersion != seenMain_ || indexVersion != seenIndex_) {
+                observe(mainVersion, indexVersion);
+                continue;  // again, with the map and the index as they are now
+            }
+            if (indexStale_) {
+                return findWithoutIndex(key);
+            }
+            if (!foundId) {
+                return false;
+            }
+            const long long number = numbers_.numberOf(*foundId);
+            if (number == 0) {
+                return false;
+            }
+            cursor_ = number;
+            found_ = std::move(fields);
+            return true;
         }
-        auto use = index_->find.use();
-        use.bindBytes(1, keyOf(value)).bind(2, cursor_ >= 1 ? idOf(cursor_) : 0);
-        if (use.step() != SQLITE_ROW) {
-            return false;
-        }
-        const long long found = numberOf(use.integer(0));
-        if (found == 0) {
-            return false;
-        }
-        cursor_ = found;
-        return true;
+        return findWithoutIndex(key);
     }
 
     Text readField(int field) {
         if (db_ == nullptr || (field != kExtensionField && field != kAnnotationField)) {
             return {};
         }
-        return readFieldOf(cursor_, field).value_or(Text());
+        // The fields of a record just found were read with it.
+        if (found_) {
+            return (*found_)[static_cast<std::size_t>(field - 1)];
+        }
+        if (!numbers_.loaded() && !numbers_.load()) {
+            return {};
+        }
+        if (cursor_ < 1 || cursor_ > numbers_.count()) {
+            return {};
+        }
+        return readFieldOf(numbers_.idOf(cursor_), field).value_or(Text());
+    }
+
+    std::optional<Text> readFieldOf(RecordId id, int field) {
+        if (db_ == nullptr || (field != kExtensionField && field != kAnnotationField)) {
+            return std::nullopt;
+        }
+        auto use = statements_.read[static_cast<std::size_t>(field - 1)].use();
+        use.bind(1, id);
+        if (use.step() != SQLITE_ROW) {
+            return std::nullopt;
+        }
+        return use.bytes(0);
     }
 
     bool writeField(int field, const Text& value) {
+        found_.reset();
         if (db_ == nullptr) {
             return false;
         }
         Transaction transaction(db_);
-        return transaction.begun() && writeFieldInTransaction(field, value) && transaction.commit();
+        return transaction.begun() && sync() && writeFieldInTransaction(field, value) &&
+               transaction.commit();
     }
 
-    bool readRecords(long long first, long long last, const RecordVisitor& visit) {
+    bool writeBothFields(const Text& extension, const Text& annotation) {
+        found_.reset();
         if (db_ == nullptr) {
             return false;
         }
-        const long long count = recordCount();
+        Transaction transaction(db_);
+        return transaction.begun() && sync() &&
+               writeFieldInTransaction(kExtensionField, extension) &&
+               writeFieldInTransaction(kAnnotationField, annotation) && transaction.commit();
+    }
+
+    bool appendRecord(const Text& extension, const Text& annotation) {
+        found_.reset();
+        if (db_ == nullptr) {
+            return false;
+        }
+        Transaction transaction(db_);
+        if (!transaction.begun() || !sync()) {
+            return false;
+        }
+        const std::optional<long long> id = insertRecord(extension, annotation);
+        if (!id || !advanceStamp() || !transaction.commit()) {
+            return false;
+        }
+        numbers_.appended(*id);
+        cursor_ = recordCount();
+        return true;
+    }
+
+    bool markDeleted() {
+        found_.reset();
+        if (db_ == nullptr || !hasCurrentRecord()) {
+            return false;
+        }
+        return statements_.mark.use().bind(1, numbers_.idOf(cursor_)).run() &&
+               sqlite3_changes(db_) == 1;
+    }
+
+    bool purgeDeleted() {
+        found_.reset();
+        if (db_ == nullptr) {
+            return false;
+        }
+        // Most purges find nothing marked: one look through the partial index,
+        // without taking the write lock.
+        std::optional<bool> anyMarked = hasMarkedRecords();
+        if (!anyMarked) {
+            return false;
+        }
+        if (*anyMarked) {
+            Transaction transaction(db_);
+            std::vector<long long> purged;
+            if (!transaction.begun() || !sync() || !purgeInTransaction(purged) ||
+                !transaction.commit()) {
+                return false;
+            }
+            numbers_.removed(purged);
+        }
+        cursor_ = 1;
+        return true;
+    }
+
+    bool removeAll() {
+        found_.reset();
+        if (db_ == nullptr) {
+            return false;
+        }
+        Transaction transaction(db_);
+        if (!transaction.begun() || !store::execute(db_, "DELETE FROM records") ||
+            (index_ && !index_->removeAllKeys()) || !advanceStamp() || !transaction.commit()) {
+            return false;
+        }
+        numbers_.cleared();
+        cursor_ = 1;
+        return true;
+    }
+
+    bool rebuildIndex() {
+        found_.reset();
+        if (db_ == nullptr || !index_) {
+            return false;
+        }
+        if (sqlite3_get_autocommit(db_) != 0 && index_->isCurrent()) {
+            indexStale_ = false;
+            return true;
+        }
+        Transaction transaction(db_);
+        if (!transaction.begun() || !index_->rebuild() || !transaction.commit()) {
+            return false;
+        }
+        indexStale_ = false;
+        return true;
+    }
+
+    bool readRecords(long long first, long long last, const RecordVisitor& visit) {
+        if (db_ == nullptr || !sync()) {
+            return false;
+        }
+        const long long count = numbers_.count();
         first = std::max<long long>(first, 1);
         last = std::min(last, count);
         if (first > last) {
             return true;
         }
         auto use = statements_.readRange.use();
-        use.bind(1, idOf(first)).bind(2, last - first + 1);
+        use.bind(1, numbers_.idOf(first)).bind(2, last - first + 1);
         long long number = first;
         int result = SQLITE_ROW;
         while ((result = use.step()) == SQLITE_ROW) {
@@ -281,104 +438,81 @@ class ExtensionDatabase::Impl {
         return result == SQLITE_DONE;
     }
 
-    bool writeBothFields(const Text& extension, const Text& annotation) {
+    bool readSummaries(const SummaryVisitor& visit) {
+        if (db_ == nullptr) {
+            return false;
+        }
+        auto use = statements_.readSummaries.use();
+        RecordSummary summary;
+        int result = SQLITE_ROW;
+        while ((result = use.step()) == SQLITE_ROW) {
+            summary.number += 1;
+            summary.id = use.integer(0);
+            summary.extension = use.view(1);
+            summary.annotationLength = use.integer(2);
+            visit(summary);
+        }
+        return result == SQLITE_DONE;
+    }
+
+    bool applyMerge(std::span<const RecordId> removals, std::span<const NewRecord> additions) {
+        found_.reset();
         if (db_ == nullptr) {
             return false;
         }
         Transaction transaction(db_);
-        return transaction.begun() && writeFieldInTransaction(kExtensionField, extension) &&
-               writeFieldInTransaction(kAnnotationField, annotation) && transaction.commit();
-    }
-
-    bool appendRecord(const Text& extension, const Text& annotation) {
-        if (db_ == nullptr) {
+        if (!transaction.begun() || !sync()) {
             return false;
         }
-        Transaction transaction(db_);
-        if (!transaction.begun()) {
-            return false;
-        }
-        followOtherConnections();
-        const std::array<Text, 2> values{StoredValue(extension, width(kExtensionField)),
-                                         StoredValue(annotation, width(kAnnotationField))};
-        if (!statements_.append.use().bindBytes(1, values[0]).bindBytes(2, values[1]).run()) {
-            return false;
-        }
-        const long long id = sqlite3_last_insert_rowid(db_);
-        if (index_ && !insertKey(values[index_->field - 1], id)) {
-            return false;
-        }
-        if (!transaction.commit()) {
-            return false;
-        }
-        ids_.push_back(id);  // the new id is above every other one
-        cursor_ = static_cast<long long>(ids_.size());
-        return true;
-    }
-
-    bool markDeleted() {
-        if (db_ == nullptr || !hasCurrentRecord()) {
-            return false;
-        }
-        return statements_.mark.use().bind(1, idOf(cursor_)).run() && sqlite3_changes(db_) == 1;
-    }
-
-    bool purgeDeleted() {
-        if (db_ == nullptr) {
-            return false;
-        }
-        long long firstMarked = 0;
-        {
-            auto use = statements_.firstMarked.use();
-            if (use.step() != SQLITE_ROW) {
+        for (const RecordId id : removals) {
+            if (!statements_.mark.use().bind(1, id).run()) {
                 return false;
             }
-            firstMarked = use.integer(0);
         }
-        if (firstMarked > 0) {
-            Transaction transaction(db_);
-            if (!transaction.begun() || (index_ && !dropMarkedKeys()) ||
-                !store::execute(db_, "DELETE FROM records WHERE marked <> 0") ||
-                !transaction.commit() || !reloadIds()) {
+        std::vector<long long> purged;
+        if (!purgeInTransaction(purged)) {
+            return false;
+        }
+        std::vector<long long> appended;
+        appended.reserve(additions.size());
+        for (const NewRecord& record : additions) {
+            const std::optional<long long> id = insertRecord(record.extension, record.annotation);
+            if (!id) {
                 return false;
             }
+            appended.push_back(*id);
+        }
+        if (!advanceStamp() || !transaction.commit()) {
+            return false;
+        }
+        numbers_.removed(purged);
+        for (const long long id : appended) {
+            numbers_.appended(id);
         }
         cursor_ = 1;
         return true;
     }
 
-    bool removeAll() {
-        if (db_ == nullptr) {
-            return false;
-        }
-        Transaction transaction(db_);
-        if (!transaction.begun() || !store::execute(db_, "DELETE FROM records") ||
-            (index_ && !store::execute(db_, "DELETE FROM enx.keys")) || !transaction.commit()) {
-            return false;
-        }
-        ids_.clear();
-        cursor_ = 1;
-        return true;
+    bool beginBatch() {
+        found_.reset();
+        return db_ != nullptr && sqlite3_get_autocommit(db_) != 0 &&
+               store::execute(db_, "BEGIN IMMEDIATE");
     }
-
-    bool rebuildIndex() {
-        if (db_ == nullptr || !index_) {
-            return false;
-        }
-        Transaction transaction(db_);
-        return transaction.begun() && fillIndex() && transaction.commit();
-    }
-
-    bool beginBatch() { return db_ != nullptr && store::execute(db_, "BEGIN IMMEDIATE"); }
 
     bool endBatch(bool commit) {
+        found_.reset();
         if (db_ == nullptr || sqlite3_get_autocommit(db_) != 0) {
             return false;
         }
         bool done = commit && store::execute(db_, "COMMIT");
         if (!done) {
-            done = store::execute(db_, "ROLLBACK") && !commit;
-            reloadIds();
+            if (sqlite3_get_autocommit(db_) == 0) {
+                store::execute(db_, "ROLLBACK");
+            }
+            done = !commit;
+            // What the batch did to the map is undone with it.
+            numbers_.forget();
+            indexStale_ = index_ && !index_->isCurrent();
         }
         goTo(cursor_);
         return done;
@@ -386,125 +520,324 @@ class ExtensionDatabase::Impl {
 
   private:
     struct Statements {
-        Statement dataVersion;
-        Statement ids;
+        Statement mainVersion;
+        Statement bothVersions;
         std::array<Statement, 2> read;
         std::array<Statement, 2> write;
         Statement append;
         Statement mark;
-        Statement firstMarked;
+        Statement anyMarked;
+        Statement markedIds;
+        Statement purgeMarked;
         Statement readRange;
-    };
-    struct Index {
-        int flags = 0;
-        int field = kExtensionField;
-        Statement find;
-        Statement insert;
-        Statement remove;
+        Statement readSummaries;
+        Statement advanceStamp;
+        Statement findWithoutIndex;
     };
 
-    int width(int field) const { return fieldWidths_[field - 1]; }
+    bool fail(StoreProblem problem) {
+        problem_ = problem;
+        return false;
+    }
+
+    int width(int field) const { return fieldWidths_[static_cast<std::size_t>(field - 1)]; }
+
+    // Follows what other connections committed, then makes sure the map is
+    // there. False when the file could not be read.
+    bool sync() {
+        if (!follow()) {
+            return false;
+        }
+        return numbers_.loaded() || numbers_.load();
+    }
+
+    bool follow() {
+        long long main = -1;
+        long long index = seenIndex_;
+        if (index_) {
+            auto use = statements_.bothVersions.use();
+            if (use.step() == SQLITE_ROW) {
+                main = use.integer(0);
+                index = use.integer(1);
+            }
+        } else {
+            main = readMainVersion();
+        }
+        if (main < 0) {
+            return false;
+        }
+        observe(main, index);
+        return true;
+    }
+
+    long long readMainVersion() {
+        auto use = statements_.mainVersion.use();
+        return use.step() == SQLITE_ROW ? use.integer(0) : -1;
+    }
+
+    // Versions seen in a read: a change by another connection makes the map
+    // be read again and the index be checked against the records.
+    void observe(long long mainVersion, long long indexVersion) {
+        const bool mainChanged = mainVersion != seenMain_;
+        const bool indexChanged = index_ && indexVersion != seenIndex_;
+        seenMain_ = mainVersion;
+        seenIndex_ = indexVersion;
+        if (mainChanged) {
+            numbers_.forget();
+            found_.reset();
+        }
+        if (index_ && (mainChanged || indexChanged)) {
+            refreshIndex();
+        }
+    }
+
+    // Another copy's change may have left the index behind (it ran without
+    // it, or it was a copy of another database sharing the folder).
+    void refreshIndex() {
+        if (index_->isCurrent()) {
+            indexStale_ = false;
+            return;
+        }
+        Transaction transaction(db_);
+        indexStale_ = !(transaction.begun() && (index_->isCurrent() || index_->rebuild()) &&
+                        transaction.commit());
+    }
+
+    bool attachIndex(const std::filesystem::path& file, const store::IndexSettings& settings) {
+        index_.reset();
+        statements_.bothVersions = {};
+        int result = SQLITE_OK;
+        index_ = store::IndexFile::Attach(db_, file, settings, result);
+        if (!index_ && IsDamage(result)) {
+            // Only a file SQLite cannot read is replaced, and only while this
+            // copy holds the database's write lock.
+            Transaction lock(db_);
+            if (!lock.begun()) {
+                return fail(ProblemOf(lock.beginResult()));
+            }
+            store::RemoveIndexFile(file);
+            lock.commit();
+            index_ = store::IndexFile::Attach(db_, file, settings, result);
+        }
+        if (!index_) {
+            return fail(ProblemOf(result == SQLITE_OK ? SQLITE_ERROR : result));
+        }
+        statements_.bothVersions =
+            Statement(db_,
+                      "SELECT (SELECT data_version FROM main.pragma_data_version), "
+                      "(SELECT data_version FROM enx.pragma_data_version)");
+        auto use = statements_.bothVersions.use();
+        seenIndex_ = use.step() == SQLITE_ROW ? use.integer(1) : -1;
+        indexStale_ = false;
+        problem_ = StoreProblem::None;
+        return statements_.bothVersions.valid();
+    }
+
+    bool recoverIndex() {
+        if (sqlite3_get_autocommit(db_) == 0) {
+            return false;  // not inside a transaction: detaching would end it
+        }
+        const store::IndexSettings settings = index_->settings();
+        const std::filesystem::path file = index_->file();
+        return attachIndex(file, settings);
+    }
+
+    // A search of the records themselves, for when the index cannot be trusted.
+    bool findWithoutIndex(const Text& key) {
+        if (!statements_.findWithoutIndex.valid()) {
+            const char* column =
+                index_->settings().field == kExtensionField ? "extension" : "annotation";
+            const std::string sql = std::string("SELECT id FROM records WHERE kavrun_key(") +
+                                    column + ", ?3, ?4) = ?1 AND id >= ?2 ORDER BY id LIMIT 1";
+            statements_.findWithoutIndex = Statement(db_, sql);
+        }
+        if (!numbers_.loaded() && !numbers_.load()) {
+            return false;
+        }
+        auto use = statements_.findWithoutIndex.use();
+        use.bindBytes(1, key)
+            .bind(2, firstIdFromCursor())
+            .bind(3, index_->settings().flags)
+            .bind(4, index_->settings().width);
+        if (use.step() != SQLITE_ROW) {
+            return false;
+        }
+        const long long number = numbers_.numberOf(use.integer(0));
+        if (number == 0) {
+            return false;
+        }
+        cursor_ = number;
+        return true;
+    }
+
+    // The lowest id a search from the cursor may find.
+    long long firstIdFromCursor() const {
+        if (cursor_ < 1) {
+            return 0;
+        }
+        if (cursor_ > numbers_.count()) {
+            return std::numeric_limits<long long>::max();
+        }
+        return numbers_.idOf(cursor_);
+    }
 
     bool hasCurrentRecord() {
         const long long count = recordCount();
         return count > 0 && cursor_ >= 1 && cursor_ <= count;
     }
 
-    bool readSchema() {
-        Statement format(db_, store::kReadFormatSql);
-        auto formatUse = format.use();
-        if (!format.valid() || formatUse.step() != SQLITE_ROW ||
-            formatUse.bytes(0) != store::kFormatName) {
+    std::optional<bool> hasMarkedRecords() {
+        auto use = statements_.anyMarked.use();
+        const int result = use.step();
+        if (result == SQLITE_ROW) {
+            return true;
+        }
+        if (result == SQLITE_DONE) {
             return false;
         }
-        Statement fields(db_, store::kReadFieldsSql);
-        auto fieldsUse = fields.use();
-        int found = 0;
-        while (fields.valid() && fieldsUse.step() == SQLITE_ROW) {
-            const long long number = fieldsUse.integer(0);
-            const long long type = fieldsUse.integer(2);
-            const long long fieldWidth = fieldsUse.integer(3);
-            if (number < 1 || number > 2 || type != kFixedTextType || fieldWidth <= 0 ||
-                fieldWidth > (1 << 20)) {
-                return false;
-            }
-            fieldNames_[number - 1] = fieldsUse.bytes(1);
-            fieldWidths_[number - 1] = static_cast<int>(fieldWidth);
-            ++found;
-        }
-        return found == 2;
+        return std::nullopt;
     }
 
-    bool configureConnection() {
-        sqlite3_busy_timeout(db_, store::kBusyTimeoutMs);
-        // A read-only file still opens; its changes then fail one by one.
-        if (sqlite3_db_readonly(db_, "main") == 0 &&
-            (!store::execute(db_, "PRAGMA journal_mode=WAL") ||
-             !store::execute(db_, "PRAGMA synchronous=FULL"))) {
-            return false;
+    bool purgeInTransaction(std::vector<long long>& purged) {
+        {
+            auto use = statements_.markedIds.use();
+            int result = SQLITE_ROW;
+            while ((result = use.step()) == SQLITE_ROW) {
+                purged.push_back(use.integer(0));
+            }
+            if (result != SQLITE_DONE) {
+                return false;
+            }
+        }
+        if (purged.empty()) {
+            return true;
+        }
+        return (!index_ || index_->dropMarkedKeys()) && statements_.purgeMarked.use().run() &&
+               advanceStamp();
+    }
+
+    std::optional<long long> insertRecord(std::string_view extension, std::string_view annotation) {
+        const std::array<Text, 2> values{StoredValue(extension, width(kExtensionField)),
+                                         StoredValue(annotation, width(kAnnotationField))};
+        if (!statements_.append.use().bindBytes(1, values[0]).bindBytes(2, values[1]).run()) {
+            return std::nullopt;
+        }
+        const long long id = sqlite3_last_insert_rowid(db_);
+        if (index_) {
+            const Text& indexed = values[static_cast<std::size_t>(index_->settings().field - 1)];
+            if (!index_->insert(index_->keyOf(indexed), id)) {
+                return std::nullopt;
+            }
+        }
+        return id;
+    }
+
+    bool advanceStamp() {
+        return index_ ? index_->advanceStamp() : statements_.advanceStamp.use().run();
+    }
+
+    int readSchema() {
+        Statement format(db_, store::kReadFormatSql);
+        if (!format.valid()) {
+            const int error = sqlite3_extended_errcode(db_);
+            // A database without our tables is not ours.
+            return (error & 0xFF) == SQLITE_ERROR ? SQLITE_NOTADB : error;
+        }
+        {
+            auto use = format.use();
+            const int result = use.step();
+            if (result != SQLITE_ROW && result != SQLITE_DONE) {
+                return sqlite3_extended_errcode(db_);
+            }
+            if (result != SQLITE_ROW || use.bytes(0) != store::kFormatName) {
+                return SQLITE_NOTADB;
+            }
+        }
+        Statement fields(db_, store::kReadFieldsSql);
+        if (!fields.valid()) {
+            return SQLITE_NOTADB;
+        }
+        auto use = fields.use();
+        int found = 0;
+        int result = SQLITE_ROW;
+        while ((result = use.step()) == SQLITE_ROW) {
+            const long long number = use.integer(0);
+            const long long type = use.integer(2);
+            const long long fieldWidth = use.integer(3);
+            if (number < 1 || number > 2 || type != kFixedTextType || fieldWidth <= 0 ||
+                fieldWidth > (1 << 20)) {
+                return SQLITE_NOTADB;
+            }
+            fieldNames_[static_cast<std::size_t>(number - 1)] = use.bytes(1);
+            fieldWidths_[static_cast<std::size_t>(number - 1)] = static_cast<int>(fieldWidth);
+            ++found;
+        }
+        if (result != SQLITE_DONE) {
+            return sqlite3_extended_errcode(db_);
+        }
+        return found == 2 ? SQLITE_OK : SQLITE_NOTADB;
+    }
+
+    int configureConnection() {
+        int result = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        if (result != SQLITE_OK) {
+            return sqlite3_extended_errcode(db_);
+        }
+        store::execute(db_, "PRAGMA synchronous=FULL");
+        result = upgradeSchema();
+        if (result != SQLITE_OK) {
+            return result;
         }
         if (sqlite3_create_function_v2(
                 db_, "kavrun_key", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                 nullptr, &keyFunction, nullptr, nullptr, nullptr) != SQLITE_OK) {
-            return false;
+            return SQLITE_ERROR;
         }
-        statements_.dataVersion = Statement(db_, "PRAGMA data_version");
-        statements_.ids = Statement(db_, "SELECT id FROM records ORDER BY id");
-        statements_.read[0] = Statement(db_, "SELECT extension FROM records WHERE id = ?1");
-        statements_.read[1] = Statement(db_, "SELECT annotation FROM records WHERE id = ?1");
-        statements_.write[0] = Statement(db_, "UPDATE records SET extension = ?2 WHERE id = ?1");
-        statements_.write[1] = Statement(db_, "UPDATE records SET annotation = ?2 WHERE id = ?1");
-        statements_.append =
+        Statements& s = statements_;
+        s.mainVersion = Statement(db_, "PRAGMA main.data_version");
+        s.read[0] = Statement(db_, "SELECT extension FROM records WHERE id = ?1");
+        s.read[1] = Statement(db_, "SELECT annotation FROM records WHERE id = ?1");
+        s.write[0] = Statement(db_, "UPDATE records SET extension = ?2 WHERE id = ?1");
+        s.write[1] = Statement(db_, "UPDATE records SET annotation = ?2 WHERE id = ?1");
+        s.append =
             Statement(db_, "INSERT INTO records(extension, annotation, marked) VALUES(?1, ?2, 0)");
-        statements_.mark = Statement(db_, "UPDATE records SET marked = 1 WHERE id = ?1");
-        statements_.firstMarked =
-            Statement(db_, "SELECT coalesce(min(id), 0) FROM records WHERE marked <> 0");
-        statements_.readRange = Statement(
+        s.mark = Statement(db_, "UPDATE records SET marked = 1 WHERE id = ?1");
+        s.anyMarked = Statement(db_, "SELECT 1 FROM records WHERE marked <> 0 LIMIT 1");
+        s.markedIds = Statement(db_, "SELECT id FROM records WHERE marked <> 0 ORDER BY id");
+        s.purgeMarked = Statement(db_, "DELETE FROM records WHERE marked <> 0");
+        s.readRange = Statement(
             db_, "SELECT extension, annotation FROM records WHERE id >= ?1 ORDER BY id LIMIT ?2");
-        return statements_.dataVersion.valid() && statements_.ids.valid() &&
-               statements_.readRange.valid() && statements_.read[0].valid() &&
-               statements_.read[1].valid() && statements_.write[0].valid() &&
-               statements_.write[1].valid() && statements_.append.valid() &&
-               statements_.mark.valid() && statements_.firstMarked.valid();
+        s.readSummaries =
+            Statement(db_, "SELECT id, extension, length(annotation) FROM records ORDER BY id");
+        s.advanceStamp = Statement(db_, store::kAdvanceStampSql);
+        numbers_ = store::RecordNumbers(db_);
+        const bool prepared = s.mainVersion.valid() && s.read[0].valid() && s.read[1].valid() &&
+                              s.write[0].valid() && s.write[1].valid() && s.append.valid() &&
+                              s.mark.valid() && s.anyMarked.valid() && s.markedIds.valid() &&
+                              s.purgeMarked.valid() && s.readRange.valid() &&
+                              s.readSummaries.valid() && s.advanceStamp.valid() && numbers_.valid();
+        return prepared ? SQLITE_OK : sqlite3_extended_errcode(db_);
     }
 
-    // Record numbers map onto ids through ids_, which follows the file: it is
-    // read again when another connection has committed a change.
-    bool reloadIds() {
-        ids_.clear();
-        auto use = statements_.ids.use();
-        int result = SQLITE_ROW;
-        while ((result = use.step()) == SQLITE_ROW) {
-            ids_.push_back(use.integer(0));
+    // A file of the first version gets its identity and stamp.
+    int upgradeSchema() {
+        Statement needed(db_, store::kNeedsUpgradeSql);
+        auto use = needed.use();
+        const int result = use.step();
+        if (result != SQLITE_ROW) {
+            return sqlite3_extended_errcode(db_);
         }
-        dataVersion_ = currentDataVersion();
-        return result == SQLITE_DONE;
-    }
-
-    long long currentDataVersion() {
-        auto use = statements_.dataVersion.use();
-        return use.step() == SQLITE_ROW ? use.integer(0) : -1;
-    }
-
-    void followOtherConnections() {
-        if (currentDataVersion() != dataVersion_) {
-            reloadIds();
+        if (use.integer(0) == 0) {
+            return SQLITE_OK;
         }
-    }
-
-    long long idOf(long long number) const { return ids_[static_cast<std::size_t>(number - 1)]; }
-
-    // The number of the record with this id, or 0 when it is not there.
-    long long numberOf(long long id) {
-        auto found = std::lower_bound(ids_.begin(), ids_.end(), id);
-        if (found == ids_.end() || *found != id) {
-            reloadIds();
-            found = std::lower_bound(ids_.begin(), ids_.end(), id);
-            if (found == ids_.end() || *found != id) {
-                return 0;
-            }
+        Transaction transaction(db_);
+        if (!transaction.begun()) {
+            return transaction.beginResult();
         }
-        return (found - ids_.begin()) + 1;
+        if (!store::execute(db_, store::kUpgradeSchemaSql) || !transaction.commit()) {
+            return sqlite3_extended_errcode(db_);
+        }
+        return SQLITE_OK;
     }
 
     static void keyFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
@@ -516,134 +849,60 @@ class ExtensionDatabase::Impl {
         sqlite3_result_blob64(context, key.empty() ? "" : key.data(), key.size(), SQLITE_TRANSIENT);
     }
 
-    std::optional<Text> readFieldOf(long long number, int field) {
-        if (number < 1 || number > static_cast<long long>(ids_.size())) {
-            return std::nullopt;
-        }
-        auto use = statements_.read[field - 1].use();
-        use.bind(1, idOf(number));
-        if (use.step() != SQLITE_ROW) {
-            return std::nullopt;
-        }
-        return use.bytes(0);
-    }
-
     bool writeFieldInTransaction(int field, const Text& value) {
         if ((field != kExtensionField && field != kAnnotationField) || !hasCurrentRecord()) {
             return false;
         }
+        const long long id = numbers_.idOf(cursor_);
         const Text stored = StoredValue(value, width(field));
-        const std::optional<Text> old = readFieldOf(cursor_, field);
+        const std::optional<Text> old = readFieldOf(id, field);
         if (!old) {
             return false;
         }
         if (*old == stored) {
             return true;
         }
-        const long long id = idOf(cursor_);
-        if (!statements_.write[field - 1].use().bind(1, id).bindBytes(2, stored).run() ||
+        if (!statements_.write[static_cast<std::size_t>(field - 1)]
+                 .use()
+                 .bind(1, id)
+                 .bindBytes(2, stored)
+                 .run() ||
             sqlite3_changes(db_) != 1) {
             return false;
         }
-        if (index_ && index_->field == field) {
-            const Text oldKey = keyOf(*old);
-            const Text newKey = keyOf(stored);
-            if (oldKey != newKey &&
-                (!index_->remove.use().bindBytes(1, oldKey).bind(2, id).run() ||
-                 !index_->insert.use().bindBytes(1, newKey).bind(2, id).run())) {
+        if (index_ && index_->settings().field == field) {
+            const Text oldKey = index_->keyOf(*old);
+            const Text newKey = index_->keyOf(stored);
+            if (oldKey != newKey && (!index_->remove(oldKey, id) || !index_->insert(newKey, id))) {
                 return false;
             }
         }
-        return true;
+        return advanceStamp();
     }
 
-    // The index key of a value of the indexed field.
-    Text keyOf(std::string_view value) const {
-        return NormaliseKey(value, index_->flags, width(index_->field));
-    }
-
-    bool insertKey(const Text& storedValue, long long id) {
-        return index_->insert.use().bindBytes(1, keyOf(storedValue)).bind(2, id).run();
-    }
-
-    bool dropMarkedKeys() {
-        Statement drop(db_, index_->field == kExtensionField
-                                ? store::kDropMarkedKeysFromExtensionSql
-                                : store::kDropMarkedKeysFromAnnotationSql);
-        return drop.use().bind(1, index_->flags).bind(2, width(index_->field)).run();
-    }
-
-    bool attachAndBuildIndex(const std::filesystem::path& file, int flags, int field) {
-        // The connection may not create files; an empty file is an empty database.
-        std::error_code error;
-        if (!std::filesystem::exists(file, error) && !std::ofstream(file, std::ios::binary)) {
-            return false;
-        }
-        Statement attach(db_, "ATTACH DATABASE ?1 AS enx");
-        if (!attach.use().bindText(1, file.native()).run()) {
-            return false;
-        }
-        auto index = std::make_unique<Index>();
-        index->flags = flags;
-        index->field = field;
-        index_ = std::move(index);
-        store::execute(db_, "PRAGMA enx.journal_mode=WAL");
-        {
-            Transaction transaction(db_);
-            if (!transaction.begun() || !store::execute(db_, store::kCreateIndexTableSql) ||
-                !fillIndex() || !transaction.commit()) {
-                return false;
-            }
-        }
-        index_->find = Statement(
-            db_, "SELECT id FROM enx.keys WHERE key = ?1 AND id >= ?2 ORDER BY id LIMIT 1");
-        index_->insert = Statement(db_, "INSERT INTO enx.keys(key, id) VALUES(?1, ?2)");
-        index_->remove = Statement(db_, "DELETE FROM enx.keys WHERE key = ?1 AND id = ?2");
-        return index_->find.valid() && index_->insert.valid() && index_->remove.valid();
-    }
-
-    bool fillIndex() {
-        Statement fill(db_, index_->field == kExtensionField ? store::kFillIndexFromExtensionSql
-                                                             : store::kFillIndexFromAnnotationSql);
-        return store::execute(db_, "DELETE FROM enx.keys") &&
-               fill.use().bind(1, index_->flags).bind(2, width(index_->field)).run();
-    }
-
-    void detachIndex() {
-        if (db_ != nullptr && index_) {
-            index_.reset();
-            if (sqlite3_get_autocommit(db_) == 0) {
-                store::execute(db_, "ROLLBACK");
-            }
-            store::execute(db_, "DETACH DATABASE enx");
-        }
-        index_.reset();
-    }
-
-    // The journal files SQLite keeps beside a database file.
-    static void removeCompanions(const std::filesystem::path& file) {
-        std::error_code error;
-        for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-            std::filesystem::path companion = file;
-            companion += suffix;
-            std::filesystem::remove(companion, error);
-        }
-    }
-
+    StoreOptions options_;
+    StoreProblem problem_ = StoreProblem::None;
     sqlite3* db_ = nullptr;
     std::filesystem::path path_;
     std::array<Text, 2> fieldNames_;
     std::array<int, 2> fieldWidths_{kExtensionWidth, kAnnotationWidth};
     long long cursor_ = 1;
-    std::vector<long long> ids_;
-    long long dataVersion_ = -1;
+    store::RecordNumbers numbers_;
+    // The versions of the two files last seen, to notice other connections.
+    long long seenMain_ = -1;
+    long long seenIndex_ = -1;
+    // Set when the index could not be brought up to date: searches then go
+    // through the records.
+    bool indexStale_ = false;
+    // The fields of the record the last search found, for the reads that
+    // follow it; dropped by every other operation.
+    std::optional<std::array<Text, 2>> found_;
     Statements statements_;
-    std::unique_ptr<Index> index_;
-
-    friend class ExtensionDatabase;
+    std::unique_ptr<store::IndexFile> index_;
 };
 
-ExtensionDatabase::ExtensionDatabase() : impl_(std::make_unique<Impl>()) {}
+ExtensionDatabase::ExtensionDatabase(StoreOptions options)
+    : impl_(std::make_unique<Impl>(options)) {}
 ExtensionDatabase::~ExtensionDatabase() = default;
 
 bool ExtensionDatabase::Open(const std::filesystem::path& path) {
@@ -651,7 +910,7 @@ bool ExtensionDatabase::Open(const std::filesystem::path& path) {
 }
 bool ExtensionDatabase::Create(const std::filesystem::path& path,
                                const std::vector<FieldDescriptor>& fields) {
-    return Impl::create(path, fields);
+    return impl_->create(path, fields);
 }
 bool ExtensionDatabase::CreateIndex(const Text& indexName, int flags, const Text& fieldName) {
     return impl_->createIndex(indexName, flags, fieldName);
@@ -698,11 +957,27 @@ bool ExtensionDatabase::RemoveAll() {
 bool ExtensionDatabase::RebuildIndex() {
     return impl_->rebuildIndex();
 }
+StoreProblem ExtensionDatabase::LastProblem() const {
+    return impl_->lastProblem();
+}
+void ExtensionDatabase::PrepareRecordNumbers() {
+    impl_->prepareRecordNumbers();
+}
 bool ExtensionDatabase::ReadRecords(long long first, long long last, const RecordVisitor& visit) {
     return impl_->readRecords(first, last, visit);
 }
+bool ExtensionDatabase::ReadSummaries(const SummaryVisitor& visit) {
+    return impl_->readSummaries(visit);
+}
+std::optional<Text> ExtensionDatabase::ReadFieldOf(RecordId id, int field) {
+    return impl_->readFieldOf(id, field);
+}
 bool ExtensionDatabase::WriteBothFields(const Text& extension, const Text& annotation) {
     return impl_->writeBothFields(extension, annotation);
+}
+bool ExtensionDatabase::ApplyMerge(std::span<const RecordId> removals,
+                                   std::span<const NewRecord> additions) {
+    return impl_->applyMerge(removals, additions);
 }
 bool ExtensionDatabase::BeginBatch() {
     return impl_->beginBatch();
@@ -715,6 +990,10 @@ bool ExtensionDatabase::IsOpen() const {
 }
 std::filesystem::path ExtensionDatabase::IndexPath(const Text& indexName) const {
     return impl_->indexPath(indexName);
+}
+
+bool KeepDatabaseFileAside(const std::filesystem::path& file, const std::filesystem::path& kept) {
+    return store::MoveDatabaseFile(file, kept);
 }
 
 }  // namespace kavrun

@@ -2,12 +2,16 @@
 
 // The program's one persistent store: a table of extension records with a
 // cursor, a delete mark and one index on the extension, kept in an SQLite
-// file. The index lives in its own file beside the database, rebuilt at every
-// start. Operations report success as flags; nothing is thrown.
+// file. The index lives in its own file beside the database and is kept
+// between starts while it is current. Operations report success as flags;
+// nothing is thrown.
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/text.h"
@@ -28,19 +32,53 @@ constexpr int kAnnotationWidth = 512;
 
 enum IndexFlag : int { IgnoreCase = 1, IgnoreSpaces = 2 };
 
-// The index key of a text: cut to `width` bytes, read up to the first zero
-// byte, half- and full-width blanks dropped, ASCII letters upper-cased, the
-// two bytes of a double-byte character kept unchanged.
+// The index key of a text: cut to `width` bytes as the storage rule cuts it,
+// read up to the first zero byte, half- and full-width blanks dropped, ASCII
+// letters upper-cased, the two bytes of a double-byte character kept unchanged.
 Text NormaliseKey(std::string_view text, int flags = IgnoreCase | IgnoreSpaces,
                   int width = kExtensionWidth);
 
-// What is stored of a value for a field of `width` bytes: its first `width`
-// bytes, read up to the first zero byte.
+// What is stored of a value for a field of `width` bytes: the value up to the
+// first zero byte, cut to at most `width` bytes on a character boundary (a
+// double-byte character that would be split is left out whole, and so is a
+// lead byte that ends the value without its trail byte).
 Text StoredValue(std::string_view value, int width);
+
+// Why the last Open, Create or CreateIndex failed.
+enum class StoreProblem {
+    None,
+    Missing,      // no file at the path
+    Busy,         // another program holds the file locked beyond the busy timeout
+    Damaged,      // SQLite reports it is not a database or corrupt, or it is not ours
+    NotWritable,  // the file or its folder cannot be written
+    Failed,       // anything else (input/output error, out of memory, bad arguments)
+};
+
+struct StoreOptions {
+    // How long a change waits for another copy's write lock.
+    int busyTimeoutMs = 5000;
+};
+
+// A record's identity: it stays with the record through purges and through
+// other copies' changes, unlike its number.
+using RecordId = long long;
+
+// What the import's duplicate walk needs of a record.
+struct RecordSummary {
+    long long number = 0;
+    RecordId id = 0;
+    std::string_view extension;
+    long long annotationLength = 0;
+};
+
+struct NewRecord {
+    std::string_view extension;
+    std::string_view annotation;
+};
 
 class ExtensionDatabase {
   public:
-    ExtensionDatabase();
+    explicit ExtensionDatabase(StoreOptions options = {});
     // Virtual so that tests can make a single operation fail.
     virtual ~ExtensionDatabase();
     ExtensionDatabase(const ExtensionDatabase&) = delete;
@@ -63,7 +101,15 @@ class ExtensionDatabase {
     virtual bool AppendRecord(const Text& extension, const Text& annotation);
     virtual bool MarkDeleted();
     virtual bool RemoveAll();
+    // Recomputes the index unless it is known to be current with the records.
     virtual bool RebuildIndex();
+
+    // Why the last Open, Create or CreateIndex failed.
+    StoreProblem LastProblem() const;
+
+    // Reads the record-number map now rather than at the first lookup; for
+    // the moment after the window is shown.
+    void PrepareRecordNumbers();
 
     // Reads records `first` to `last` in number order in one pass, without
     // moving the cursor; for walks over the whole table.
@@ -71,8 +117,22 @@ class ExtensionDatabase {
         std::function<void(long long number, const Text& extension, const Text& annotation)>;
     virtual bool ReadRecords(long long first, long long last, const RecordVisitor& visit);
 
+    // Every record's number, id, extension and annotation length, in number
+    // order and from one snapshot, without reading the annotations.
+    using SummaryVisitor = std::function<void(const RecordSummary&)>;
+    virtual bool ReadSummaries(const SummaryVisitor& visit);
+    // A field of the record with this id; nothing when it is gone.
+    virtual std::optional<Text> ReadFieldOf(RecordId id, int field);
+
     // Both fields of the current record in one transaction: both or neither.
     virtual bool WriteBothFields(const Text& extension, const Text& annotation);
+
+    // In one transaction, all or nothing: removes the records with these ids
+    // and every record already delete-marked (a purge), then appends the new
+    // records in their order. The cursor is 1 afterwards. Ids of records that
+    // are already gone are passed over.
+    virtual bool ApplyMerge(std::span<const RecordId> removals,
+                            std::span<const NewRecord> additions);
 
     // Groups the following changes into one transaction, so a batch of many
     // appends costs one commit. EndBatch commits (true) or rolls back (false).
@@ -87,5 +147,10 @@ class ExtensionDatabase {
     class Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// Moves a database file aside under a new name together with its journal
+// files (which may hold committed records), so that the kept copy opens with
+// everything that was in the file. False when something could not be moved.
+bool KeepDatabaseFileAside(const std::filesystem::path& file, const std::filesystem::path& kept);
 
 }  // namespace kavrun

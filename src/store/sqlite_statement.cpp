@@ -78,13 +78,21 @@ long long Statement::Use::integer(int column) const {
     return sqlite3_column_int64(statement_, column);
 }
 
+bool Statement::Use::isNull(int column) const {
+    return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
+
 std::string Statement::Use::bytes(int column) const {
+    return std::string(view(column));
+}
+
+std::string_view Statement::Use::view(int column) const {
     const void* data = sqlite3_column_blob(statement_, column);
     const int size = sqlite3_column_bytes(statement_, column);
     if (data == nullptr || size <= 0) {
         return {};
     }
-    return std::string(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    return std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(size));
 }
 
 bool execute(sqlite3* db, const char* sql) {

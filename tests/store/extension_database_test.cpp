@@ -67,7 +67,7 @@ TEST_F(ExtensionDatabaseTest, ValuesAreStoredByTheStorageRule) {
     EXPECT_EQ(db_.ReadField(kExtensionField), "nul");
     EXPECT_EQ(db_.ReadField(kAnnotationField), "x");
     db_.GoTo(4);
-    EXPECT_EQ(db_.ReadField(kExtensionField), Text(49, 'c') + "\xD6");
+    EXPECT_EQ(db_.ReadField(kExtensionField), Text(49, 'c'));  // the split character left out
     EXPECT_EQ(db_.ReadField(kAnnotationField), "bad \xFF\x81");
     db_.GoTo(5);
     EXPECT_EQ(db_.ReadField(kExtensionField), Text(50, 'z'));

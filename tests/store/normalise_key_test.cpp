@@ -29,11 +29,31 @@ TEST(NormaliseKey, FoldsCaseAndBlanksOfWholeCharacters) {
     EXPECT_EQ(NormaliseKey("d oc", IgnoreSpaces), "doc");
 }
 
-TEST(StoredValue, CutsBytesAndStopsAtZero) {
-    EXPECT_EQ(StoredValue(std::string(51, 'a'), 50), std::string(50, 'a'));
-    EXPECT_EQ(StoredValue(std::string(49, 'a') + "\xD6\xD0", 50), std::string(49, 'a') + "\xD6");
-    EXPECT_EQ(StoredValue(std::string("a\0b", 3), 50), "a");
-    EXPECT_EQ(StoredValue("trail  ", 50), "trail  ");
+TEST(StoredValue, CutsOnWholeCharactersAndStopsAtZero) {
+    struct Case {
+        std::string value;
+        int width;
+        std::string stored;
+    };
+    const std::string lead49 = std::string(49, 'a');
+    const Case cases[] = {
+        {std::string(51, 'a'), 50, std::string(50, 'a')},
+        {lead49 + "\xD6\xD0", 50, lead49},  // the split character left out
+        {std::string(48, 'a') + "\xD6\xD0", 50, std::string(48, 'a') + "\xD6\xD0"},  // fits exactly
+        {std::string(512, '\x81'), 512, std::string(512, '\x81')},
+        {std::string(513, '\x81'), 512, std::string(512, '\x81')},
+        {"\xC4\xE3\xBA\xC3", 3, "\xC4\xE3"},
+        {"abc\x81", 50, "abc"},  // a lead byte without its trail byte
+        {"ab,,\x81", 50, "ab,,"},
+        {std::string("a\0b", 3), 50, "a"},
+        {std::string("a\x81\0b", 4), 50, "a"},
+        {"trail  ", 50, "trail  "},
+        {"", 50, ""},
+        {"abc", 0, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StoredValue(c.value, c.width), c.stored) << c.value << " width " << c.width;
+    }
 }
 
 }  // namespace
