@@ -1,7 +1,5 @@
 #include "app/database_path.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <system_error>
 
@@ -13,10 +11,13 @@ std::filesystem::path DatabaseFileName() {
 
 std::filesystem::path DatabasePath(const std::filesystem::path& programFolder,
                                    const std::filesystem::path& userDataFolder) {
-    if (!programFolder.empty() && access(programFolder.c_str(), W_OK) == 0) {
+    // Beside the program only where a database is already kept that way, so a
+    // build folder or an installed program's folder never holds the records.
+    std::error_code error;
+    if (!programFolder.empty() &&
+        std::filesystem::is_regular_file(programFolder / DatabaseFileName(), error)) {
         return programFolder / DatabaseFileName();
     }
-    std::error_code error;
     std::filesystem::create_directories(userDataFolder, error);
     return userDataFolder / DatabaseFileName();
 }

@@ -7,8 +7,8 @@ namespace kavrun {
 // The database file's name, "澈岚扩展名查询.edb".
 std::filesystem::path DatabaseFileName();
 
-// Beside the program when its folder is writable (the portable use);
-// otherwise in the desktop's per-user data folder.
+// Beside the program when a database file is already there (the portable
+// use); otherwise in the desktop's per-user data folder, created when missing.
 std::filesystem::path DatabasePath(const std::filesystem::path& programFolder,
                                    const std::filesystem::path& userDataFolder);
 
