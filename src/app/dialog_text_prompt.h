@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "exchange/import_records.h"
 #include "inputdlg/input_text_dialog.h"
 
@@ -14,6 +16,9 @@ class DialogTextPrompt : public TextInputPrompt {
         return OpenInputTextDialog(records_, services_, initialText, prompt, caption);
     }
     Text result() const override { return InputTextResult(records_); }
+    Text takeResult() override {
+        return records_.inputConfirmed ? std::exchange(records_.inputResultText, Text()) : Text();
+    }
 
   private:
     InputTextRecords& records_;

@@ -1,39 +1,129 @@
 #include "exchange/duplicate_walk.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <functional>
 
 namespace kavrun {
 
+KeyList::KeyList(const std::vector<Text>& keys) {
+    for (const Text& key : keys) {
+        add(key);
+    }
+}
+
+void KeyList::reserve(std::size_t keys, std::size_t bytes) {
+    ends_.reserve(keys);
+    bytes_.reserve(bytes);
+}
+
+void KeyList::add(std::string_view key) {
+    bytes_.append(key);
+    ends_.push_back(bytes_.size());
+}
+
+namespace {
+
+constexpr std::uint32_t kNoGroup = UINT32_MAX;
+
+// The entries grouped by key: an open-addressing table from a key to its
+// group, and each group's entries in ascending order.
+class EntryGroups {
+  public:
+    explicit EntryGroups(const KeyList& keys) : keys_(keys) {
+        std::size_t capacity = 16;
+        while (capacity < keys.size() * 2) {
+            capacity *= 2;
+        }
+        slots_.assign(capacity, kNoGroup);
+        std::vector<std::uint32_t> groupOfEntry(keys.size());
+        for (std::size_t j = 0; j < keys.size(); ++j) {
+            std::uint32_t& slot = slotOf(keys[j]);
+            if (slot == kNoGroup) {
+                slot = static_cast<std::uint32_t>(firstEntry_.size());
+                firstEntry_.push_back(static_cast<std::uint32_t>(j));
+            }
+            groupOfEntry[j] = slot;
+        }
+        // Counting sort of the entries by group keeps each group ascending.
+        begin_.assign(firstEntry_.size() + 1, 0);
+        for (const std::uint32_t group : groupOfEntry) {
+            ++begin_[group + 1];
+        }
+        for (std::size_t g = 1; g < begin_.size(); ++g) {
+            begin_[g] += begin_[g - 1];
+        }
+        end_.assign(begin_.begin(), begin_.end() - 1);
+        members_.resize(keys.size());
+        for (std::size_t j = 0; j < keys.size(); ++j) {
+            members_[end_[groupOfEntry[j]]++] = static_cast<std::uint32_t>(j);
+        }
+    }
+
+    std::uint32_t find(std::string_view key) const {
+        std::size_t slot = std::hash<std::string_view>()(key) & (slots_.size() - 1);
+        while (slots_[slot] != kNoGroup) {
+            if (keys_[firstEntry_[slots_[slot]]] == key) {
+                return slots_[slot];
+            }
+            slot = (slot + 1) & (slots_.size() - 1);
+        }
+        return kNoGroup;
+    }
+
+    // The entries of a group still pending, in ascending order.
+    std::uint32_t* begin(std::uint32_t group) { return members_.data() + begin_[group]; }
+    std::uint32_t* end(std::uint32_t group) { return members_.data() + end_[group]; }
+    // Drops the removed entries from a group.
+    void compact(std::uint32_t group, const std::vector<bool>& removed) {
+        std::uint32_t* kept = std::remove_if(begin(group), end(group),
+                                             [&removed](std::uint32_t j) { return removed[j]; });
+        end_[group] = static_cast<std::uint32_t>(kept - members_.data());
+    }
+
+  private:
+    std::uint32_t& slotOf(std::string_view key) {
+        std::size_t slot = std::hash<std::string_view>()(key) & (slots_.size() - 1);
+        while (slots_[slot] != kNoGroup && keys_[firstEntry_[slots_[slot]]] != key) {
+            slot = (slot + 1) & (slots_.size() - 1);
+        }
+        return slots_[slot];
+    }
+
+    const KeyList& keys_;
+    std::vector<std::uint32_t> slots_;
+    std::vector<std::uint32_t> firstEntry_;
+    std::vector<std::uint32_t> begin_;
+    std::vector<std::uint32_t> end_;
+    std::vector<std::uint32_t> members_;
+};
+
+}  // namespace
+
 bool WalkDuplicates(
-    const std::vector<Text>& storedKeys, const std::vector<Text>& entryKeys,
+    const KeyList& storedKeys, const KeyList& entryKeys,
     const std::function<DuplicateAction(std::size_t record, std::size_t entry)>& visit,
     std::vector<bool>& removed) {
     removed.assign(entryKeys.size(), false);
-    // The pending entries of each key, in ascending order.
-    std::unordered_map<std::string_view, std::vector<std::size_t>> pending;
-    for (std::size_t j = 0; j < entryKeys.size(); ++j) {
-        pending[entryKeys[j]].push_back(j);
-    }
+    EntryGroups groups(entryKeys);
     for (std::size_t i = 0; i < storedKeys.size(); ++i) {
-        const auto found = pending.find(storedKeys[i]);
-        if (found == pending.end()) {
+        const std::uint32_t group = groups.find(storedKeys[i]);
+        if (group == kNoGroup) {
             continue;
         }
-        std::vector<std::size_t>& group = found->second;
+        std::uint32_t* const first = groups.begin(group);
         bool anyRemoved = false;
-        for (std::size_t k = group.size(); k-- > 0;) {
-            const DuplicateAction action = visit(i, group[k]);
+        for (std::uint32_t* member = groups.end(group); member-- != first;) {
+            const DuplicateAction action = visit(i, *member);
             if (action == DuplicateAction::Stop) {
                 return false;
             }
             if (action == DuplicateAction::RemoveEntry) {
-                removed[group[k]] = true;
+                removed[*member] = true;
                 anyRemoved = true;
             }
         }
         if (anyRemoved) {
-            std::erase_if(group, [&removed](std::size_t j) { return removed[j]; });
+            groups.compact(group, removed);
         }
     }
     return true;

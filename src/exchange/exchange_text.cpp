@@ -37,18 +37,35 @@ std::vector<Text> SplitBySeparator(std::string_view text, std::string_view separ
     return text::split(text, separator);
 }
 
+std::vector<ImportEntryView> ParseExchangeViews(std::string_view text) {
+    std::vector<ImportEntryView> entries;
+    const std::vector<std::string_view> pieces = text::splitViews(text, kRecordSeparator);
+    entries.reserve(pieces.size());
+    for (const std::string_view piece : pieces) {
+        // The piece's first ",,," field, and the one after it.
+        ImportEntryView entry;
+        const long long first = text::find(piece, kFieldSeparator);
+        if (first < 0) {
+            entry.extension = piece;
+        } else {
+            const auto annotationStart = static_cast<std::size_t>(first - 1) + kFieldSeparator.size();
+            entry.extension = piece.substr(0, static_cast<std::size_t>(first - 1));
+            const long long second = text::find(piece, kFieldSeparator,
+                                                static_cast<long long>(annotationStart) + 1);
+            entry.annotation =
+                second < 0 ? piece.substr(annotationStart)
+                           : piece.substr(annotationStart,
+                                          static_cast<std::size_t>(second - 1) - annotationStart);
+        }
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
 std::vector<ImportEntry> ParseExchangeText(std::string_view text) {
     std::vector<ImportEntry> entries;
-    for (const Text& piece : SplitBySeparator(text, kRecordSeparator)) {
-        std::vector<Text> fields = SplitBySeparator(piece, kFieldSeparator);
-        ImportEntry entry;
-        if (!fields.empty()) {
-            entry.extension = std::move(fields[0]);
-        }
-        if (fields.size() > 1) {
-            entry.annotation = std::move(fields[1]);
-        }
-        entries.push_back(std::move(entry));
+    for (const ImportEntryView& view : ParseExchangeViews(text)) {
+        entries.push_back({Text(view.extension), Text(view.annotation)});
     }
     return entries;
 }

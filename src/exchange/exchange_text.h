@@ -22,7 +22,15 @@ Text FormatExchangeText(ExtensionDatabase& database);
 // Pieces between separators, scanned one GBK character at a time.
 std::vector<Text> SplitBySeparator(std::string_view text, std::string_view separator);
 
+// An entry as views into the text it was read from.
+struct ImportEntryView {
+    std::string_view extension;
+    std::string_view annotation;
+};
+
 // One entry per ";;;" piece: its first ",,," field and its second.
 std::vector<ImportEntry> ParseExchangeText(std::string_view text);
+// The same entries without copying: views into `text`, which must outlive them.
+std::vector<ImportEntryView> ParseExchangeViews(std::string_view text);
 
 }  // namespace kavrun

@@ -18,146 +18,106 @@ Text ManualQuestion(const Text& storedKey, const Text& importedAnnotation,
            importedAnnotation + Gbk("\r\n\r\n【已存在的数据】：\r\n\r\n") + storedAnnotation;
 }
 
-// The merge's state: the stored records' keys, the entries, and the writes
-// that failed.
+// The merge of one import. The stored side is read once, as one snapshot:
+// each record's id, lower-cased extension and annotation length. Marks are
+// not written while the walk runs: they are gathered, and a completed walk
+// writes them, the purge and the appends in one transaction. So a Cancel, or
+// the program ending while a question is on screen, leaves the database as
+// it was before the import, and no lock is held while the user reads.
 class Merge {
   public:
-    Merge(ImportContext& context, std::vector<ImportEntry> entries)
-        : context_(context), database_(context.database), entries_(std::move(entries)) {}
+    Merge(ImportContext& context, Text text)
+        : context_(context), database_(context.database), text_(std::move(text)),
+          entries_(ParseExchangeViews(text_)) {}
 
     // False when the user stopped the import.
     bool run() {
-        const long long count = database_.RecordCount();
-        storedKeys_.reserve(static_cast<std::size_t>(count));
-        database_.ReadRecords(1, count, [this](long long, const Text& extension, const Text&) {
-            storedKeys_.push_back(text::lower(extension));
+        database_.ReadSummaries([this](const RecordSummary& record) {
+            storedKeys_.add(text::lower(record.extension));
+            storedIds_.push_back(record.id);
+            storedLengths_.push_back(record.annotationLength);
         });
-        std::vector<Text> entryKeys;
-        entryKeys.reserve(entries_.size());
-        for (const ImportEntry& entry : entries_) {
-            entryKeys.push_back(text::lower(entry.extension));
+        KeyList entryKeys;
+        entryKeys.reserve(entries_.size(), entries_.size() * 8);
+        for (const ImportEntryView& entry : entries_) {
+            entryKeys.add(text::lower(entry.extension));
         }
-        // Marks are grouped into one transaction, left only while a question
-        // is up, so that a second copy of the program is not kept waiting.
-        begin();
-        const bool completed = WalkDuplicates(
+        return WalkDuplicates(
             storedKeys_, entryKeys,
             [this](std::size_t record, std::size_t entry) { return decide(record, entry); },
             removed_);
-        if (!completed) {
-            commit();  // marks made so far stay
-        }
-        return completed;
     }
 
-    // Appends the remaining entries and purges, in the merge's transaction.
+    // Writes the marks, the purge and the appends as one, then reports.
     void finish() {
-        long long added = 0;
+        std::vector<NewRecord> additions;
+        additions.reserve(entries_.size());
         for (std::size_t j = 0; j < entries_.size(); ++j) {
-            if (removed_[j]) {
-                continue;
-            }
-            if (database_.AppendRecord(entries_[j].extension, entries_[j].annotation)) {
-                ++added;
-            } else {
-                ++failedWrites_;
+            if (!removed_[j]) {
+                additions.push_back({entries_[j].extension, entries_[j].annotation});
             }
         }
-        database_.PurgeDeleted();
-        if (!commit()) {
-            failedWrites_ += added;
-            added = 0;
-        }
+        const bool written = database_.ApplyMerge(marks_, additions);
         database_.RebuildIndex();
+        const long long added = written ? static_cast<long long>(additions.size()) : 0;
         context_.messages.show(MessageKind::Information,
                                Gbk("导入完毕！共导入 ") + text::numberToText(added) +
                                    Gbk(" 条有效记录，当前库存全部记录有 ") +
                                    text::numberToText(database_.RecordCount()) + Gbk(" 条"));
-        if (failedWrites_ > 0) {
+        if (!written) {
             context_.messages.show(
                 MessageKind::Warning,
-                Gbk("另有 ") + text::numberToText(failedWrites_) +
-                    Gbk(" 次写入数据库失败（添加或标记删除），相应数据未能导入！"));
+                Gbk("写入数据库失败，另有 ") +
+                    text::numberToText(static_cast<long long>(additions.size() + marks_.size())) +
+                    Gbk(" 次写入（添加或标记删除）未能完成，数据库保持导入前的原样！"));
         }
     }
 
   private:
     DuplicateAction decide(std::size_t record, std::size_t entry) {
-        const long long number = static_cast<long long>(record) + 1;
-        const ImportEntry& imported = entries_[entry];
+        const ImportEntryView& imported = entries_[entry];
         switch (ReadDuplicatePolicy(context_.settings)) {
             case DuplicatePolicy::Keep:
                 return DuplicateAction::RemoveEntry;
             case DuplicatePolicy::Overwrite:
-                mark(number);
+                mark(record);
                 return DuplicateAction::KeepEntry;
             case DuplicatePolicy::Auto:
-                if (text::length(storedAnnotation(number)) >= text::length(imported.annotation)) {
+                if (storedLengths_[record] >= text::length(imported.annotation)) {
                     return DuplicateAction::RemoveEntry;
                 }
-                mark(number);
+                mark(record);
                 return DuplicateAction::KeepEntry;
             case DuplicatePolicy::Manual:
                 break;
         }
-        const Text question =
-            ManualQuestion(storedKeys_[record], imported.annotation, storedAnnotation(number));
-        commit();
-        database_.GoTo(number);
-        const MessageAnswer answer = context_.messages.show(MessageKind::YesNoCancel, question);
-        begin();
+        const Text stored =
+            database_.ReadFieldOf(storedIds_[record], kAnnotationField).value_or(Text());
+        database_.GoTo(static_cast<long long>(record) + 1);
+        const MessageAnswer answer = context_.messages.show(
+            MessageKind::YesNoCancel,
+            ManualQuestion(Text(storedKeys_[record]), Text(imported.annotation), stored));
         if (answer == MessageAnswer::Yes) {
             return DuplicateAction::RemoveEntry;
         }
         if (answer == MessageAnswer::No) {
-            mark(number);
+            mark(record);
             return DuplicateAction::KeepEntry;
         }
-        return DuplicateAction::Stop;  // record `number` stays current
+        return DuplicateAction::Stop;  // record `record` + 1 stays current
     }
 
-    void begin() { batched_ = database_.BeginBatch(); }
-
-    // Without a batch every change was committed on its own.
-    bool commit() {
-        const bool batched = std::exchange(batched_, false);
-        const bool committed = !batched || database_.EndBatch(true);
-        if (!committed) {
-            failedWrites_ += marksInBatch_;  // rolled back with the batch
-        }
-        marksInBatch_ = 0;
-        return committed;
-    }
-
-    void mark(long long number) {
-        database_.GoTo(number);
-        if (database_.MarkDeleted()) {
-            ++marksInBatch_;
-        } else {
-            ++failedWrites_;
-        }
-    }
-
-    // Field 2 of the record, read once for all its duplicates.
-    const Text& storedAnnotation(long long number) {
-        if (annotationOf_ != number) {
-            database_.GoTo(number);
-            annotation_ = database_.ReadField(kAnnotationField);
-            annotationOf_ = number;
-        }
-        return annotation_;
-    }
+    void mark(std::size_t record) { marks_.push_back(storedIds_[record]); }
 
     ImportContext& context_;
     ExtensionDatabase& database_;
-    std::vector<ImportEntry> entries_;
-    std::vector<Text> storedKeys_;
+    const Text text_;
+    const std::vector<ImportEntryView> entries_;
+    KeyList storedKeys_;
+    std::vector<RecordId> storedIds_;
+    std::vector<long long> storedLengths_;
+    std::vector<RecordId> marks_;
     std::vector<bool> removed_;
-    long long failedWrites_ = 0;
-    bool batched_ = false;
-    long long marksInBatch_ = 0;
-    long long annotationOf_ = 0;
-    Text annotation_;
 };
 
 }  // namespace
@@ -195,7 +155,7 @@ void ImportRecords(ImportContext& context) {
     if (!context.input.ask({}, ImportPrompt(), ImportCaption())) {
         return;
     }
-    Merge merge(context, ParseExchangeText(context.input.result()));
+    Merge merge(context, context.input.takeResult());
     if (merge.run()) {
         merge.finish();
     }

@@ -24,6 +24,9 @@ class TextInputPrompt {
     virtual ~TextInputPrompt() = default;
     virtual bool ask(const Text& initialText, const Text& prompt, const Text& caption) = 0;
     virtual Text result() const = 0;
+    // The confirmed text, handed over rather than copied: an import's text
+    // may be hundreds of megabytes.
+    virtual Text takeResult() { return result(); }
 };
 
 struct ImportContext {

@@ -136,25 +136,27 @@ Text lower(std::string_view t) {
     return changeCase(t, [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; });
 }
 
-std::vector<Text> split(std::string_view t, std::string_view separator) {
-    std::vector<Text> pieces;
+std::vector<std::string_view> splitViews(std::string_view t, std::string_view separator) {
+    std::vector<std::string_view> pieces;
     if (t.empty()) {
         return pieces;
     }
     if (separator.empty()) {
-        pieces.emplace_back(t);
+        pieces.push_back(t);
         return pieces;
     }
+    const char first = separator.front();
     std::size_t pieceStart = 0;
     std::size_t i = 0;
     while (t.size() - i >= separator.size()) {
-        if (t.compare(i, separator.size(), separator) == 0) {
-            pieces.emplace_back(t.substr(pieceStart, i - pieceStart));
+        const char byte = t[i];
+        if (byte == first && t.compare(i, separator.size(), separator) == 0) {
+            pieces.push_back(t.substr(pieceStart, i - pieceStart));
             i += separator.size();
             pieceStart = i;
             continue;
         }
-        if (isLeadByte(t[i])) {
+        if (isLeadByte(byte)) {
             if (i + 1 >= t.size()) {
                 break;
             }
@@ -164,9 +166,14 @@ std::vector<Text> split(std::string_view t, std::string_view separator) {
         }
     }
     if (pieceStart < t.size()) {
-        pieces.emplace_back(t.substr(pieceStart));
+        pieces.push_back(t.substr(pieceStart));
     }
     return pieces;
+}
+
+std::vector<Text> split(std::string_view t, std::string_view separator) {
+    const std::vector<std::string_view> views = splitViews(t, separator);
+    return std::vector<Text>(views.begin(), views.end());
 }
 
 double toNumber(std::string_view t) {

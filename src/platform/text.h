@@ -52,6 +52,8 @@ Text lower(std::string_view t);
 // between adjacent ones, none after a trailing one, none for an empty text.
 // Character-aware; a lead byte at the very end stops the scan.
 std::vector<Text> split(std::string_view t, std::string_view separator);
+// The same pieces as views into `t`.
+std::vector<std::string_view> splitViews(std::string_view t, std::string_view separator);
 
 // Leading decimal number after full-width forms are turned into ASCII; 0 when
 // there is none.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program in a real X window: start it in an empty folder under Xvfb,
 # type an extension, read the window title, close the window, and check that
-# the database file was created beside the program.
+# the database file was created in the user's data folder, not beside the
+# program.
 set -euo pipefail
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -29,6 +30,7 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 cp "$program" "$work/kavrun"
 cd "$work"
 unset QT_QPA_PLATFORM
+export XDG_DATA_HOME="$work/data"
 ./kavrun >"$work/app.log" 2>&1 &
 app=$!
 
@@ -62,5 +64,6 @@ for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app" 2>/dev/null; then echo "the program did not end"; exit 1; fi
 wait "$app" || { echo "exit code $?"; exit 1; }
 app=""
-[ -f "$work/澈岚扩展名查询.edb" ] || { echo "no database file"; ls -la "$work"; exit 1; }
+[ -f "$work/data/kavrun/澈岚扩展名查询.edb" ] || { echo "no database file"; ls -laR "$work"; exit 1; }
+[ ! -e "$work/澈岚扩展名查询.edb" ] || { echo "a database file beside the program"; exit 1; }
 echo "ok"

@@ -1,11 +1,14 @@
 #include "exchange/import_records.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include "exchange/duplicate_walk.h"
 #include "platform/literal.h"
 #include "store/store_fixture.h"
 #include "support/fakes.h"
+#include "support/child_process.h"
 #include "support/nested_walk.h"
 
 namespace kavrun::testing {
@@ -32,14 +35,6 @@ class FakeTextPrompt : public TextInputPrompt {
         return confirms;
     }
     Text result() const override { return confirms ? text : Text(); }
-};
-
-// A store whose appends of the extension "bad" fail.
-class AppendOfBadFails : public ExtensionDatabase {
-  public:
-    bool AppendRecord(const Text& extension, const Text& annotation) override {
-        return extension != "bad" && ExtensionDatabase::AppendRecord(extension, annotation);
-    }
 };
 
 Text Done(long long added, long long count) {
@@ -143,17 +138,111 @@ TEST_F(ImportRecordsTest, ManualQuestionIsBuiltFromBothSides) {
             "stored text"));
 }
 
-TEST_F(ImportRecordsTest, ManualCancelStopsAtOnceAndKeepsEarlierMarks) {
-    Append({"doc", "xls", "txt"});
+// Cancel stops the whole import, and nothing of it is kept: marks made by
+// earlier answers of the same import are dropped with it.
+TEST_F(ImportRecordsTest, ManualCancelLeavesTheDatabaseAsItWas) {
+    struct Case {
+        std::vector<MessageAnswer> answers;
+        long long questionRecord;
+    };
+    const Case cases[] = {
+        {{MessageAnswer::Cancel}, 1},
+        {{MessageAnswer::No, MessageAnswer::Cancel}, 2},
+        {{MessageAnswer::No, MessageAnswer::No, MessageAnswer::Cancel}, 3},
+        {{MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Cancel}, 3},
+    };
+    const std::vector<std::pair<Text, Text>> before = {
+        {"doc", "note of doc"}, {"xls", "note of xls"}, {"txt", "note of txt"}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(db_.RemoveAll());
+        Append({"doc", "xls", "txt"});
+        settings_.selected = DuplicatePolicy::Manual;
+        messages_.shown.clear();
+        messages_.answers.assign(c.answers.begin(), c.answers.end());
+        Import("txt,,,1;;;xls,,,2;;;doc,,,3;;;new,,,4");
+        EXPECT_EQ(messages_.shown.size(), c.answers.size());  // no closing message
+        EXPECT_EQ(db_.RecordNumber(), c.questionRecord);      // the record of the question
+        ASSERT_TRUE(db_.PurgeDeleted());                      // as the next start would
+        EXPECT_EQ(Records(), before) << c.answers.size();
+    }
+}
+
+TEST_F(ImportRecordsTest, ManualCancelAfterAnOverwriteKeepsBothRecordsAcrossARestart) {
+    ASSERT_TRUE(db_.AppendRecord("aa", Gbk("原注释A")));
+    ASSERT_TRUE(db_.AppendRecord("bb", Gbk("原注释B")));
     settings_.selected = DuplicatePolicy::Manual;
     messages_.answers = {MessageAnswer::No, MessageAnswer::Cancel};
-    Import("txt,,,1;;;doc,,,2;;;new,,,3");
-    EXPECT_EQ(messages_.shown.size(), 2u);  // no closing message
-    EXPECT_EQ(db_.RecordCount(), 3);        // nothing appended, nothing purged
-    EXPECT_EQ(db_.RecordNumber(), 3);       // the record of the question
-    ASSERT_TRUE(db_.PurgeDeleted());        // doc was marked by the No
-    EXPECT_EQ(Records(),
-              (std::vector<std::pair<Text, Text>>{{"xls", "note of xls"}, {"txt", "note of txt"}}));
+    Import("aa,,," + Gbk("新A") + ";;;bb,,," + Gbk("新B"));
+    db_.Close();
+    ExtensionDatabase restarted;
+    ASSERT_TRUE(restarted.Open(path_));
+    ASSERT_TRUE(restarted.PurgeDeleted());
+    ASSERT_TRUE(restarted.CreateIndex(kIndexName, 3, kExtensionFieldName));
+    EXPECT_EQ(restarted.RecordCount(), 2);
+    ASSERT_TRUE(restarted.FindByIndex("aa"));
+    EXPECT_EQ(restarted.ReadField(kAnnotationField), Gbk("原注释A"));
+    restarted.GoTo(1);
+    ASSERT_TRUE(restarted.FindByIndex("bb"));
+    EXPECT_EQ(restarted.ReadField(kAnnotationField), Gbk("原注释B"));
+}
+
+// The program is killed while a question is on screen, after an earlier
+// answer asked to overwrite: the database is as it was before the import.
+TEST_F(ImportRecordsTest, KilledDuringAQuestionLeavesTheDatabaseAsItWas) {
+    Append({"doc", "xls", "txt"});
+    db_.Close();
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = StartChild([this, &ready] {
+        ExtensionDatabase db;
+        if (!db.Open(path_) || !db.CreateIndex(kIndexName, 3, kExtensionFieldName)) {
+            return 1;
+        }
+        // Overwrite the first duplicate; at the second question, tell the
+        // test and wait to be killed.
+        class AnswerThenHang : public ScriptedMessageBoxes {
+          public:
+            explicit AnswerThenHang(int signal) : signal_(signal) {}
+            MessageAnswer show(MessageKind kind, const Text& message) override {
+                if (++questions_ == 1) {
+                    return MessageAnswer::No;
+                }
+                ScriptedMessageBoxes::show(kind, message);
+                [[maybe_unused]] const auto written = write(signal_, "q", 1);
+                for (;;) {
+                    pause();
+                }
+            }
+
+          private:
+            int signal_;
+            int questions_ = 0;
+        } messages(ready[1]);
+        FakeImportSettings settings;
+        settings.selected = DuplicatePolicy::Manual;
+        FakeTextPrompt input;
+        input.text = "txt,,,1;;;doc,,,2;;;new,,,3";
+        ImportContext context{db, settings, input, messages};
+        ImportRecords(context);
+        return 2;
+    });
+    char signal = 0;
+    ASSERT_EQ(read(ready[0], &signal, 1), 1);
+    kill(child, SIGKILL);
+    EXPECT_EQ(WaitForChild(child), -1);
+    close(ready[0]);
+    close(ready[1]);
+
+    ExtensionDatabase restarted;
+    ASSERT_TRUE(restarted.Open(path_));
+    ASSERT_TRUE(restarted.PurgeDeleted());
+    ASSERT_TRUE(restarted.CreateIndex(kIndexName, 3, kExtensionFieldName));
+    std::vector<Text> extensions;
+    restarted.ReadRecords(1, 99, [&extensions](long long, const Text& e, const Text& a) {
+        extensions.push_back(e);
+        EXPECT_EQ(a, "note of " + e);
+    });
+    EXPECT_EQ(extensions, (std::vector<Text>{"doc", "xls", "txt"}));
 }
 
 TEST_F(ImportRecordsTest, SeveralEntriesAgainstOneRecord) {
@@ -208,16 +297,28 @@ TEST_F(ImportRecordsTest, EntriesWithoutDuplicatesAreAllAppendedRepeatsIncluded)
     EXPECT_EQ(messages_.texts().back(), Done(3, 4));
 }
 
-TEST_F(ImportRecordsTest, FailedAppendsAreCountedAndReported) {
-    AppendOfBadFails database;
+// A store whose write of the merge fails, as on a full disk.
+class MergeWriteFails : public ExtensionDatabase {
+  public:
+    bool ApplyMerge(std::span<const RecordId>, std::span<const NewRecord>) override {
+        return false;
+    }
+};
+
+TEST_F(ImportRecordsTest, AFailedWriteChangesNothingAndIsReported) {
+    Append({"doc"});
+    db_.Close();
+    MergeWriteFails database;
     ASSERT_TRUE(database.Open(path_));
     ImportContext context{database, settings_, input_, messages_};
-    input_.text = "good,,,1;;;bad,,,2;;;fine,,,3";
+    settings_.selected = DuplicatePolicy::Overwrite;
+    input_.text = "good,,,1;;;doc,,,2;;;fine,,,3";
     ImportRecords(context);
     ASSERT_EQ(messages_.shown.size(), 2u);
-    EXPECT_EQ(messages_.shown[0].message, Done(2, 2));
+    EXPECT_EQ(messages_.shown[0].message, Done(0, 1));
     EXPECT_EQ(messages_.shown[1].kind, MessageKind::Warning);
-    EXPECT_NE(messages_.shown[1].message.find(Gbk("另有 1 次")), Text::npos);
+    EXPECT_NE(messages_.shown[1].message.find(Gbk("另有 4 次写入")), Text::npos);
+    EXPECT_EQ(database.RecordCount(), 1);
 }
 
 TEST_F(ImportRecordsTest, AnyBytesImportWithoutHarmToStoredRecords) {
@@ -257,7 +358,7 @@ TEST(WalkDuplicates, VisitsInTheNestedWalksOrder) {
     std::vector<std::pair<std::size_t, std::size_t>> visits;
     std::vector<bool> removed;
     ASSERT_TRUE(WalkDuplicates(
-        stored, entries,
+        KeyList(stored), KeyList(entries),
         [&](std::size_t i, std::size_t j) {
             visits.emplace_back(i, j);
             return decide(i, j);
