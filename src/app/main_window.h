@@ -53,7 +53,7 @@ class MainWindow : public QWidget {
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     // The window manager's frame is known only some time after the window is
     // shown; the designed outer size is applied again once, when it is.
     bool placedWithFrame_ = false;

@@ -72,8 +72,8 @@ bool OpenOrCreate(StartupContext& context) {
     }
     if (!keptAside.empty()) {
         context.messages.show(MessageKind::Warning,
-                              Gbk("原数据库文件无法打开，已原样保留为：\r\n") + PathText(keptAside) +
-                                  Gbk("\r\n并已新建一个空的数据库。"));
+                              Gbk("原数据库文件无法打开，已原样保留为：\r\n") +
+                                  PathText(keptAside) + Gbk("\r\n并已新建一个空的数据库。"));
     }
     return true;
 }

@@ -48,10 +48,11 @@ std::vector<ImportEntryView> ParseExchangeViews(std::string_view text) {
         if (first < 0) {
             entry.extension = piece;
         } else {
-            const auto annotationStart = static_cast<std::size_t>(first - 1) + kFieldSeparator.size();
+            const auto annotationStart =
+                static_cast<std::size_t>(first - 1) + kFieldSeparator.size();
             entry.extension = piece.substr(0, static_cast<std::size_t>(first - 1));
-            const long long second = text::find(piece, kFieldSeparator,
-                                                static_cast<long long>(annotationStart) + 1);
+            const long long second =
+                text::find(piece, kFieldSeparator, static_cast<long long>(annotationStart) + 1);
             entry.annotation =
                 second < 0 ? piece.substr(annotationStart)
                            : piece.substr(annotationStart,

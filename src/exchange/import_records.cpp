@@ -27,7 +27,9 @@ Text ManualQuestion(const Text& storedKey, const Text& importedAnnotation,
 class Merge {
   public:
     Merge(ImportContext& context, Text text)
-        : context_(context), database_(context.database), text_(std::move(text)),
+        : context_(context),
+          database_(context.database),
+          text_(std::move(text)),
           entries_(ParseExchangeViews(text_)) {}
 
     // False when the user stopped the import.

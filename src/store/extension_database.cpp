@@ -110,6 +110,9 @@ class ExtensionDatabase::Impl {
         int result = sqlite3_open_v2(path.c_str(), &db_,
                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (result == SQLITE_OK) {
+            // Until the file is known to be ours, closing must not fold or
+            // delete its log: a file kept aside keeps its log beside it.
+            setLogKeptOnClose(true);
             // Before anything is read: a copy that is busy with the file is
             // waited for, not mistaken for damage.
             sqlite3_busy_timeout(db_, options_.busyTimeoutMs);
@@ -123,6 +126,7 @@ class ExtensionDatabase::Impl {
             close();
             return fail(ProblemOf(result));
         }
+        setLogKeptOnClose(false);
         path_ = path;
         cursor_ = 1;
         seenMain_ = readMainVersion();
@@ -534,6 +538,11 @@ class ExtensionDatabase::Impl {
         Statement advanceStamp;
         Statement findWithoutIndex;
     };
+
+    void setLogKeptOnClose(bool kept) {
+        int flag = kept ? 1 : 0;
+        sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &flag);
+    }
 
     bool fail(StoreProblem problem) {
         problem_ = problem;

@@ -105,7 +105,7 @@ class ExtensionDatabase {
     virtual bool RebuildIndex();
 
     // Why the last Open, Create or CreateIndex failed.
-    StoreProblem LastProblem() const;
+    virtual StoreProblem LastProblem() const;
 
     // Reads the record-number map now rather than at the first lookup; for
     // the moment after the window is shown.

@@ -7,8 +7,8 @@
 #include "exchange/duplicate_walk.h"
 #include "platform/literal.h"
 #include "store/store_fixture.h"
-#include "support/fakes.h"
 #include "support/child_process.h"
+#include "support/fakes.h"
 #include "support/nested_walk.h"
 
 namespace kavrun::testing {
