@@ -49,7 +49,7 @@ Application::Application(ApplicationOptions options)
                     *window_.encyclopediaLink,
                     *messages_,
                     cache_,
-                    [this](const Text& url) { return FetchPage(http_, eventPump_, url); },
+                    [this](const Text& url) { return FetchPageResult(http_, eventPump_, url); },
                     options_.launcher != nullptr ? *options_.launcher : realLauncher_,
                     options_.encyclopediaHost.empty() ? DefaultEncyclopediaHost()
                                                       : options_.encyclopediaHost} {

@@ -57,21 +57,29 @@ Text TagValue(const Text& response, const Text& startTag, const Text& endTag) {
     return text::middle(response, from, count);
 }
 
-void QueryEncyclopedia(EncyclopediaContext& context, bool openBrowser) {
+QueryEnd QueryEncyclopedia(EncyclopediaContext& context, bool openBrowser) {
     if (context.extensionBox.text().empty()) {
         context.messages.show(MessageKind::Information,
                               Gbk("请先输入扩展名再单击链接或百科知识按钮！"));
-        return;
+        return QueryEnd::NoExtension;
     }
+    static const Text viewCaption = Gbk("查看网页版百科知识(&W)...");
     if (openBrowser) {
         context.link.setCaption(Gbk("正在进入百科网页..."));
     }
     const Text extension = context.extensionBox.text();
     EncyclopediaCache& cache = context.cache;
     if (cache.keyword != extension) {
-        const Text response = context.fetch(EncyclopediaUrl(context.host, extension));
-        cache.link = TagValue(response, "<link>", "</link>");
-        cache.text = TagValue(response, "<text>", "</text>");
+        const FetchResult answer = context.fetch(EncyclopediaUrl(context.host, extension));
+        if (answer.failed) {
+            // Not cached, so the next press asks again.
+            context.link.setCaption(viewCaption);
+            context.messages.show(MessageKind::Warning, Gbk("无法连接百科网站（") + answer.reason +
+                                                            Gbk("），请检查网络后重试。"));
+            return QueryEnd::Failed;
+        }
+        cache.link = TagValue(answer.body, "<link>", "</link>");
+        cache.text = TagValue(answer.body, "<text>", "</text>");
         // The box may have changed during the download; its text now is the key.
         cache.keyword = context.extensionBox.text();
         context.link.setAddress(cache.link);
@@ -79,12 +87,15 @@ void QueryEncyclopedia(EncyclopediaContext& context, bool openBrowser) {
     if (openBrowser) {
         OpenInBrowser(context.launcher, cache.link);
     }
-    context.link.setCaption(Gbk("查看网页版百科知识(&W)..."));
+    context.link.setCaption(viewCaption);
+    return QueryEnd::Answered;
 }
 
 void AskEncyclopedia(EncyclopediaContext& context) {
-    QueryEncyclopedia(context, false);
-    context.annotationBox.setText(context.cache.text);
+    // After an empty box too: the box then shows the earlier summary.
+    if (QueryEncyclopedia(context, false) != QueryEnd::Failed) {
+        context.annotationBox.setText(context.cache.text);
+    }
 }
 
 void OpenEncyclopediaLink(EncyclopediaContext& context) {

@@ -5,6 +5,7 @@
 #include "platform/process_launcher.h"
 #include "platform/seams.h"
 #include "web/encyclopedia_cache.h"
+#include "web/http_page_fetcher.h"
 
 namespace kavrun {
 
@@ -14,8 +15,8 @@ struct EncyclopediaContext {
     LinkLabel& link;
     MessageBoxes& messages;
     EncyclopediaCache& cache;
-    // Fetches a page by URL; the empty text when the request failed.
-    std::function<Text(const Text& url)> fetch;
+    // Fetches a page by URL, telling a failed request from an answer.
+    std::function<FetchResult(const Text& url)> fetch;
     ProcessLauncher& launcher;
     // The search endpoint's host, with an optional ":port".
     Text host;
@@ -31,10 +32,16 @@ Text EncyclopediaUrl(const Text& host, const Text& extension);
 // ignored, GBK characters stepped over); empty when that makes no sense.
 Text TagValue(const Text& response, const Text& startTag, const Text& endTag);
 
+enum class QueryEnd {
+    NoExtension,  // the extension box was empty: an information box, nothing else
+    Failed,       // the request failed: a warning; cache and address as they were
+    Answered,     // the cache holds the answer, fetched now or earlier
+};
+
 // Queries the encyclopedia for the typed extension unless the cache holds it,
 // sets the link's address and caption, and opens the article when asked.
-void QueryEncyclopedia(EncyclopediaContext& context, bool openBrowser);
-// The summary in the annotation box.
+QueryEnd QueryEncyclopedia(EncyclopediaContext& context, bool openBrowser);
+// The summary in the annotation box, unless the request failed.
 void AskEncyclopedia(EncyclopediaContext& context);
 // A press on the link: the query, then the label opens its own address.
 void OpenEncyclopediaLink(EncyclopediaContext& context);

@@ -19,12 +19,15 @@ class RecordingLauncher : public ProcessLauncher {
 
 class EncyclopediaTest : public ::testing::Test {
   protected:
-    Text Fetch(const Text& url) {
+    FetchResult Fetch(const Text& url) {
         urls_.push_back(url);
         if (duringFetch_) {
             duringFetch_();
         }
-        return response_;
+        if (failing_) {
+            return {Text(), true, Gbk("连接超时")};
+        }
+        return {response_, false, {}};
     }
 
     FakeTextBox extensionBox_;
@@ -36,6 +39,7 @@ class EncyclopediaTest : public ::testing::Test {
     std::vector<Text> urls_;
     Text response_ = "<html><link>http://wiki.example/doc</link><text>Word document</text>";
     std::function<void()> duringFetch_;
+    bool failing_ = false;
     EncyclopediaContext context_{extensionBox_, annotationBox_,
                                  link_,         messages_,
                                  cache_,        [this](const Text& url) { return Fetch(url); },
@@ -98,7 +102,7 @@ TEST_F(EncyclopediaTest, EmptyBoxShowsTheInformationAndTheCachedText) {
     EXPECT_EQ(urls_.size(), 1u);
 }
 
-TEST_F(EncyclopediaTest, AFailedRequestIsCachedToo) {
+TEST_F(EncyclopediaTest, AWholeAnswerWithoutTagsIsCachedToo) {
     response_.clear();
     extensionBox_.value = "doc";
     AskEncyclopedia(context_);
@@ -108,6 +112,20 @@ TEST_F(EncyclopediaTest, AFailedRequestIsCachedToo) {
     EXPECT_EQ(cache_.keyword, "doc");
     OpenEncyclopediaLink(context_);
     EXPECT_TRUE(launcher_.started.empty());  // nothing to open
+}
+
+TEST_F(EncyclopediaTest, AFailedRequestKeepsTheBoxEvenWhenTheExtensionWasEmptiedMeanwhile) {
+    cache_ = {"http://wiki.example/doc", "Word document", "doc"};
+    annotationBox_.value = "typed by hand";
+    extensionBox_.value = "xls";
+    failing_ = true;
+    duringFetch_ = [this] { extensionBox_.value.clear(); };
+    AskEncyclopedia(context_);
+    EXPECT_EQ(annotationBox_.changes, 0);
+    EXPECT_EQ(annotationBox_.value, "typed by hand");
+    EXPECT_EQ(cache_.keyword, "doc");
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].message, Gbk("无法连接百科网站（连接超时），请检查网络后重试。"));
 }
 
 TEST_F(EncyclopediaTest, TheKeywordIsTheBoxTextWhenTheAnswerArrives) {
