@@ -85,7 +85,12 @@ QueryEnd QueryEncyclopedia(EncyclopediaContext& context, bool openBrowser) {
         context.link.setAddress(cache.link);
     }
     if (openBrowser) {
-        OpenInBrowser(context.launcher, cache.link);
+        // The one opening of this press; the label's mark follows it while
+        // the label holds an address.
+        const bool opened = OpenInBrowser(context.launcher, cache.link);
+        if (!context.link.address().empty()) {
+            context.link.setVisited(opened);
+        }
     }
     context.link.setCaption(viewCaption);
     return QueryEnd::Answered;

@@ -43,7 +43,7 @@ enum class QueryEnd {
 QueryEnd QueryEncyclopedia(EncyclopediaContext& context, bool openBrowser);
 // The summary in the annotation box, unless the request failed.
 void AskEncyclopedia(EncyclopediaContext& context);
-// A press on the link: the query, then the label opens its own address.
+// A press on the link: the query, which opens the article once.
 void OpenEncyclopediaLink(EncyclopediaContext& context);
 // Hands an http or https address to the desktop's launcher as one argument.
 bool OpenInBrowser(ProcessLauncher& launcher, const Text& address);

@@ -60,10 +60,13 @@ class FakeLinkLabel : public LinkLabel {
   public:
     Text currentCaption;
     Text currentAddress;
+    bool isVisited = false;
     void setCaption(const Text& caption) override { currentCaption = caption; }
     Text caption() const override { return currentCaption; }
     void setAddress(const Text& address) override { currentAddress = address; }
     Text address() const override { return currentAddress; }
+    void setVisited(bool visited) override { isVisited = visited; }
+    bool visited() const override { return isVisited; }
 };
 
 // Answers message boxes from a script; a box without a scripted answer is

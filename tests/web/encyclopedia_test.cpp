@@ -11,9 +11,10 @@ namespace {
 class RecordingLauncher : public ProcessLauncher {
   public:
     std::vector<std::pair<std::string, std::vector<Text>>> started;
+    bool starts = true;
     bool start(const std::string& program, const std::vector<Text>& arguments) override {
         started.emplace_back(program, arguments);
-        return true;
+        return starts;
     }
 };
 
@@ -112,6 +113,46 @@ TEST_F(EncyclopediaTest, AWholeAnswerWithoutTagsIsCachedToo) {
     EXPECT_EQ(cache_.keyword, "doc");
     OpenEncyclopediaLink(context_);
     EXPECT_TRUE(launcher_.started.empty());  // nothing to open
+}
+
+TEST_F(EncyclopediaTest, OnePressOpensTheArticleOnceAndTheVisitedMarkFollowsIt) {
+    struct Case {
+        const char* name;
+        bool askFirst;        // the button fetched before the press
+        bool addressEmptied;  // then the lookup emptied the address
+        bool launcherStarts;
+        bool visitedBefore;
+        bool visitedAfter;
+    };
+    const Case cases[] = {
+        {"fetched by the press", false, false, true, false, true},
+        {"cached, address set", true, false, true, false, true},
+        {"cached, address emptied: the mark stays", true, true, true, false, false},
+        {"cached, address emptied: the mark stays set", true, true, false, true, true},
+        {"the browser did not start", true, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        cache_ = {};
+        link_ = {};
+        urls_.clear();
+        extensionBox_.value = "doc";
+        if (c.askFirst) {
+            AskEncyclopedia(context_);
+        }
+        if (c.addressEmptied) {
+            link_.currentAddress.clear();
+        }
+        link_.isVisited = c.visitedBefore;
+        launcher_.started.clear();
+        launcher_.starts = c.launcherStarts;
+        OpenEncyclopediaLink(context_);
+        EXPECT_EQ(urls_.size(), 1u) << c.name;
+        ASSERT_EQ(launcher_.started.size(), 1u) << c.name;
+        EXPECT_EQ(launcher_.started[0].second, std::vector<Text>{"http://wiki.example/doc"})
+            << c.name;
+        EXPECT_EQ(link_.isVisited, c.visitedAfter) << c.name;
+        EXPECT_EQ(link_.currentCaption, viewCaption_) << c.name;
+    }
 }
 
 TEST_F(EncyclopediaTest, AFailedRequestKeepsTheBoxEvenWhenTheExtensionWasEmptiedMeanwhile) {
