@@ -48,6 +48,7 @@ Application::Application(ApplicationOptions options)
                     cache_,
                     [this](const Text& url) { return FetchPageResult(http_, eventPump_, url); },
                     options_.launcher != nullptr ? *options_.launcher : realLauncher_,
+                    busyCursor_,
                     options_.encyclopediaHost.empty() ? DefaultEncyclopediaHost()
                                                       : options_.encyclopediaHost} {
     window_.setWindowIcon(AppIcon());

@@ -35,6 +35,25 @@ Text PercentEncoded(const Text& bytes) {
     return encoded;
 }
 
+// Marks a press as running for its own lifetime.
+class PressScope {
+  public:
+    explicit PressScope(EncyclopediaContext& context) : context_(context) {
+        context_.pressRunning = true;
+    }
+    ~PressScope() { context_.pressRunning = false; }
+    PressScope(const PressScope&) = delete;
+    PressScope& operator=(const PressScope&) = delete;
+
+  private:
+    EncyclopediaContext& context_;
+};
+
+FetchResult FetchShowingBusy(EncyclopediaContext& context, const Text& url) {
+    const BusyCursorScope busy(context.busyCursor);
+    return context.fetch(url);
+}
+
 }  // namespace
 
 const Text& DefaultEncyclopediaHost() {
@@ -70,7 +89,8 @@ QueryEnd QueryEncyclopedia(EncyclopediaContext& context, bool openBrowser) {
     const Text extension = context.extensionBox.text();
     EncyclopediaCache& cache = context.cache;
     if (cache.keyword != extension) {
-        const FetchResult answer = context.fetch(EncyclopediaUrl(context.host, extension));
+        const FetchResult answer =
+            FetchShowingBusy(context, EncyclopediaUrl(context.host, extension));
         if (answer.failed) {
             // Not cached, so the next press asks again.
             context.link.setCaption(viewCaption);
@@ -97,6 +117,10 @@ QueryEnd QueryEncyclopedia(EncyclopediaContext& context, bool openBrowser) {
 }
 
 void AskEncyclopedia(EncyclopediaContext& context) {
+    if (context.pressRunning) {
+        return;  // pressed again while the request runs
+    }
+    const PressScope press(context);
     // After an empty box too: the box then shows the earlier summary.
     if (QueryEncyclopedia(context, false) != QueryEnd::Failed) {
         context.annotationBox.setText(context.cache.text);
@@ -104,6 +128,10 @@ void AskEncyclopedia(EncyclopediaContext& context) {
 }
 
 void OpenEncyclopediaLink(EncyclopediaContext& context) {
+    if (context.pressRunning) {
+        return;
+    }
+    const PressScope press(context);
     QueryEncyclopedia(context, true);
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "platform/busy_cursor.h"
 #include "platform/process_launcher.h"
 #include "platform/seams.h"
 #include "web/encyclopedia_cache.h"
@@ -18,8 +19,12 @@ struct EncyclopediaContext {
     // Fetches a page by URL, telling a failed request from an answer.
     std::function<FetchResult(const Text& url)> fetch;
     ProcessLauncher& launcher;
+    // Shown over the window while a request runs.
+    BusyCursor& busyCursor;
     // The search endpoint's host, with an optional ":port".
     Text host;
+    // Set while a press is handled: a press during its wait is ignored.
+    bool pressRunning = false;
 };
 
 // The host the program was built with.
@@ -38,12 +43,15 @@ enum class QueryEnd {
     Answered,     // the cache holds the answer, fetched now or earlier
 };
 
-// Queries the encyclopedia for the typed extension unless the cache holds it,
-// sets the link's address and caption, and opens the article when asked.
+// Queries the encyclopedia for the typed extension unless the cache holds it
+// (the busy cursor shows while the request runs), sets the link's address
+// and caption, and opens the article when asked.
 QueryEnd QueryEncyclopedia(EncyclopediaContext& context, bool openBrowser);
-// The summary in the annotation box, unless the request failed.
+// The two presses; each does nothing while a press is still being handled,
+// so a press during a request's wait starts no second request.
+// The button: the summary in the annotation box, unless the request failed.
 void AskEncyclopedia(EncyclopediaContext& context);
-// A press on the link: the query, which opens the article once.
+// The link: the query, which opens the article once.
 void OpenEncyclopediaLink(EncyclopediaContext& context);
 // Hands an http or https address to the desktop's launcher as one argument.
 bool OpenInBrowser(ProcessLauncher& launcher, const Text& address);

@@ -1,14 +1,19 @@
-// The encyclopedia's two controls in the real window: one page per press.
+// The encyclopedia's two controls in the real window: one page per press,
+// the busy cursor during a request, presses during the wait, failures.
 
+#include <QCursor>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "app/application.h"
+#include "platform/literal.h"
 #include "platform/qt/link_label_widget.h"
 #include "support/fakes.h"
 #include "support/http_test_server.h"
@@ -112,6 +117,53 @@ TEST_F(EncyclopediaWindowTest, OnePressOnTheLinkOpensTheArticleOnceInEveryCacheS
     EXPECT_EQ(desktop_.count, 0);
     EXPECT_EQ(launcher_.opened, std::vector<Text>(3, kArticle));
     EXPECT_EQ(link_->text(), QString::fromUtf8("查看网页版百科知识(&W)..."));
+}
+
+TEST_F(EncyclopediaWindowTest, TheBusyCursorShowsDuringTheRequestAndPressesThenStartNothing) {
+    const std::string whole =
+        HttpTestServer::Response("<link>http://wiki.example/doc</link><text>Word document</text>");
+    server_.setReply({{whole.substr(0, 30), whole.substr(30)}, 600});
+    QTest::keyClicks(extension_, "doc");
+    const QCursor* cursorDuringWait = nullptr;
+    Qt::CursorShape shapeDuringWait = Qt::ArrowCursor;
+    QTimer::singleShot(200, [&] {
+        cursorDuringWait = QGuiApplication::overrideCursor();
+        if (cursorDuringWait != nullptr) {
+            shapeDuringWait = cursorDuringWait->shape();
+        }
+        QTest::mouseClick(button_, Qt::LeftButton);
+        QTest::mouseClick(link_, Qt::LeftButton);
+    });
+    QTest::mouseClick(button_, Qt::LeftButton);
+    ASSERT_NE(cursorDuringWait, nullptr);
+    EXPECT_EQ(shapeDuringWait, Qt::BusyCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(server_.requests().size(), 1u);
+    EXPECT_EQ(Openings(), 0);
+    EXPECT_EQ(app_.annotationBox().text(), "Word document");
+    EXPECT_TRUE(messages_.shown.empty());
+}
+
+TEST_F(EncyclopediaWindowTest, AnErrorStatusWarnsWithTheNormalCursorAndKeepsTheBox) {
+    server_.setReply(
+        {{HttpTestServer::Response("<text>oops</text>", "500 Internal Server Error")}});
+    QTest::keyClicks(extension_, "doc");
+    const Text before = app_.annotationBox().text();
+    bool busyWhileWarning = true;
+    messages_.whileShown = [&] { busyWhileWarning = QGuiApplication::overrideCursor() != nullptr; };
+    QTest::mouseClick(button_, Qt::LeftButton);
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].kind, MessageKind::Warning);
+    EXPECT_EQ(messages_.shown[0].message,
+              Gbk("无法连接百科网站（服务器返回错误 500），请检查网络后重试。"));
+    EXPECT_FALSE(busyWhileWarning);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(app_.annotationBox().text(), before);
+    EXPECT_EQ(link_->address(), "");
+
+    QTest::mouseClick(link_, Qt::LeftButton);  // asks again, opens nothing
+    EXPECT_EQ(server_.requests().size(), 2u);
+    EXPECT_EQ(Openings(), 0);
 }
 
 }  // namespace

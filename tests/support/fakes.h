@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/busy_cursor.h"
 #include "platform/seams.h"
 
 namespace kavrun::testing {
@@ -67,6 +68,16 @@ class FakeLinkLabel : public LinkLabel {
     Text address() const override { return currentAddress; }
     void setVisited(bool visited) override { isVisited = visited; }
     bool visited() const override { return isVisited; }
+};
+
+// Records the busy cursor's shows and restores.
+class FakeBusyCursor : public BusyCursor {
+  public:
+    int shows = 0;
+    int restores = 0;
+    bool busy() const { return shows > restores; }
+    void show() override { ++shows; }
+    void restore() override { ++restores; }
 };
 
 // Answers message boxes from a script; a box without a scripted answer is

@@ -1,5 +1,5 @@
 // The encyclopedia against the loopback server, through the real page fetch:
-// failed requests against whole answers, and retries.
+// failed requests against whole answers, retries, and presses during a wait.
 
 #include <gtest/gtest.h>
 
@@ -57,6 +57,8 @@ class EncyclopediaNetworkTest : public ::testing::Test {
         EXPECT_EQ(messages_.shown[0].message,
                   Gbk("无法连接百科网站（") + reason + Gbk("），请检查网络后重试。"))
             << name;
+        EXPECT_EQ(busyCursor_.shows, 1) << name;
+        EXPECT_FALSE(busyCursor_.busy()) << name;
     }
 
     std::unique_ptr<HttpTestServer> server_ = std::make_unique<HttpTestServer>();
@@ -69,10 +71,11 @@ class EncyclopediaNetworkTest : public ::testing::Test {
     ScriptedMessageBoxes messages_;
     EncyclopediaCache cache_;
     CountingLauncher launcher_;
-    EncyclopediaContext context_{extensionBox_, annotationBox_,
-                                 link_,         messages_,
-                                 cache_,        [this](const Text& url) { return Fetch(url); },
-                                 launcher_,     ""};
+    FakeBusyCursor busyCursor_;
+    EncyclopediaContext context_{
+        extensionBox_, annotationBox_, link_,
+        messages_,     cache_,         [this](const Text& url) { return Fetch(url); },
+        launcher_,     busyCursor_,    ""};
 };
 
 TEST_F(EncyclopediaNetworkTest, AFailedRequestLeavesEverythingAndWarns) {
@@ -92,11 +95,13 @@ TEST_F(EncyclopediaNetworkTest, AFailedRequestLeavesEverythingAndWarns) {
     for (const Case& c : cases) {
         server_->setReply(c.reply);
         messages_.shown.clear();
+        busyCursor_ = {};
         AskEncyclopedia(context_);
         ExpectUntouchedAndWarned(c.reason, c.name);
 
         // Not cached: the link asks again, and opens nothing.
         messages_.shown.clear();
+        busyCursor_ = {};
         OpenEncyclopediaLink(context_);
         ExpectUntouchedAndWarned(c.reason, c.name);
         EXPECT_TRUE(launcher_.opened.empty()) << c.name;
@@ -135,6 +140,32 @@ TEST_F(EncyclopediaNetworkTest, AWholeAnswerWithoutTagsIsCached) {
     EXPECT_EQ(link_.currentAddress, "");
     AskEncyclopedia(context_);
     EXPECT_EQ(fetches_, 1);
+}
+
+TEST_F(EncyclopediaNetworkTest, APressDuringASlowAnswerStartsNoSecondRequest) {
+    const std::string whole = HttpTestServer::Response(kAnswer);
+    server_->setReply({{whole.substr(0, 40), whole.substr(40)}, 150});  // within the time-out
+    bool busyDuringWait = false;
+    events_.onDispatch[3] = [&] {
+        busyDuringWait = busyCursor_.busy();
+        AskEncyclopedia(context_);
+        OpenEncyclopediaLink(context_);
+    };
+    OpenEncyclopediaLink(context_);
+    EXPECT_GE(events_.dispatches, 3);
+    EXPECT_TRUE(busyDuringWait);
+    EXPECT_FALSE(busyCursor_.busy());
+    EXPECT_EQ(busyCursor_.shows, 1);
+    EXPECT_EQ(fetches_, 1);
+    EXPECT_EQ(server_->requests().size(), 1u);
+    EXPECT_EQ(launcher_.opened, std::vector<Text>{"http://wiki.example/xls"});
+    EXPECT_EQ(annotationBox_.value, "my own note");  // the press during the wait did nothing
+    EXPECT_TRUE(messages_.shown.empty());
+    EXPECT_EQ(link_.currentCaption, Gbk("查看网页版百科知识(&W)..."));
+
+    // Pressed after the wait, the button works again.
+    AskEncyclopedia(context_);
+    EXPECT_EQ(annotationBox_.value, "Excel sheet");
 }
 
 }  // namespace

@@ -37,14 +37,15 @@ class EncyclopediaTest : public ::testing::Test {
     ScriptedMessageBoxes messages_;
     EncyclopediaCache cache_;
     RecordingLauncher launcher_;
+    FakeBusyCursor busyCursor_;
     std::vector<Text> urls_;
     Text response_ = "<html><link>http://wiki.example/doc</link><text>Word document</text>";
     std::function<void()> duringFetch_;
     bool failing_ = false;
-    EncyclopediaContext context_{extensionBox_, annotationBox_,
-                                 link_,         messages_,
-                                 cache_,        [this](const Text& url) { return Fetch(url); },
-                                 launcher_,     "wiki.example:8080"};
+    EncyclopediaContext context_{
+        extensionBox_, annotationBox_, link_,
+        messages_,     cache_,         [this](const Text& url) { return Fetch(url); },
+        launcher_,     busyCursor_,    "wiki.example:8080"};
     const Text viewCaption_ = Gbk("查看网页版百科知识(&W)...");
 };
 
@@ -167,6 +168,26 @@ TEST_F(EncyclopediaTest, AFailedRequestKeepsTheBoxEvenWhenTheExtensionWasEmptied
     EXPECT_EQ(cache_.keyword, "doc");
     ASSERT_EQ(messages_.shown.size(), 1u);
     EXPECT_EQ(messages_.shown[0].message, Gbk("无法连接百科网站（连接超时），请检查网络后重试。"));
+}
+
+TEST_F(EncyclopediaTest, TheBusyCursorCoversTheRequestOnly) {
+    extensionBox_.value = "doc";
+    bool busyDuringFetch = false;
+    duringFetch_ = [&] { busyDuringFetch = busyCursor_.busy(); };
+    AskEncyclopedia(context_);
+    EXPECT_TRUE(busyDuringFetch);
+    EXPECT_FALSE(busyCursor_.busy());
+    AskEncyclopedia(context_);  // from the cache: no wait, no busy cursor
+    EXPECT_EQ(busyCursor_.shows, 1);
+
+    failing_ = true;
+    extensionBox_.value = "xls";
+    bool busyWhileWarning = true;
+    messages_.whileShown = [&] { busyWhileWarning = busyCursor_.busy(); };
+    AskEncyclopedia(context_);
+    EXPECT_FALSE(busyWhileWarning);
+    EXPECT_EQ(busyCursor_.shows, 2);
+    EXPECT_FALSE(busyCursor_.busy());
 }
 
 TEST_F(EncyclopediaTest, TheKeywordIsTheBoxTextWhenTheAnswerArrives) {
