@@ -144,7 +144,7 @@ TEST_F(EncyclopediaNetworkTest, AWholeAnswerWithoutTagsIsCached) {
 
 TEST_F(EncyclopediaNetworkTest, APressDuringASlowAnswerStartsNoSecondRequest) {
     const std::string whole = HttpTestServer::Response(kAnswer);
-    server_->setReply({{whole.substr(0, 40), whole.substr(40)}, 150});  // within the time-out
+    server_->setReply({{whole.substr(0, 40), whole.substr(40)}, 100});  // within the time-out
     bool busyDuringWait = false;
     events_.onDispatch[3] = [&] {
         busyDuringWait = busyCursor_.busy();
