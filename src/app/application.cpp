@@ -1,10 +1,8 @@
 #include "app/application.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QUrl>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +15,6 @@
 #include "platform/gbk.h"
 #include "platform/product_texts.h"
 #include "platform/qt/link_label_widget.h"
-#include "platform/web_address.h"
 #include "web/http_page_fetcher.h"
 
 namespace kavrun {
@@ -49,8 +46,9 @@ Application::Application(ApplicationOptions options)
                     *window_.encyclopediaLink,
                     *messages_,
                     cache_,
-                    [this](const Text& url) { return FetchPage(http_, eventPump_, url); },
+                    [this](const Text& url) { return FetchPageResult(http_, eventPump_, url); },
                     options_.launcher != nullptr ? *options_.launcher : realLauncher_,
+                    busyCursor_,
                     options_.encyclopediaHost.empty() ? DefaultEncyclopediaHost()
                                                       : options_.encyclopediaHost} {
     window_.setWindowIcon(AppIcon());
@@ -77,10 +75,6 @@ void Application::bindControls() {
     onClick(window_.closeSettingsButton, [this] { CloseImportSettings(importSettings_); });
     window_.onResized = [this] { FitAnnotationBox(windowView_, annotationBox_); };
     window_.onClosing = [this] { finish(); };
-    window_.encyclopediaLink->setAddressOpener([](const Text& address) {
-        return IsWebAddress(address) &&
-               QDesktopServices::openUrl(QUrl(gbk::toUnicode(address), QUrl::TolerantMode));
-    });
 }
 
 void Application::onClick(QPushButton* button, std::function<void()> handler) {

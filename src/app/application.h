@@ -19,6 +19,7 @@
 #include "platform/qt/annotation_box.h"
 #include "platform/qt/line_edit_box.h"
 #include "platform/qt/message_box_dialogs.h"
+#include "platform/qt/qt_busy_cursor.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/widget_window_view.h"
 #include "platform/system_clock.h"
@@ -88,6 +89,7 @@ class Application {
     ImportContext importing_;
     CurlHttpClient http_;
     QtProcessLauncher realLauncher_;
+    QtBusyCursor busyCursor_;
     EncyclopediaContext encyclopedia_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     bool finished_ = false;

@@ -1,6 +1,7 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "platform/http_client.h"
@@ -13,6 +14,25 @@ constexpr int kPollMilliseconds = 10;
 constexpr char kProxyListPrefix[] = "http=";
 
 using SteadyClock = std::chrono::steady_clock;
+
+HttpOutcome::End EndOf(CURLcode result) {
+    switch (result) {
+        case CURLE_OK:
+            return HttpOutcome::End::Whole;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_CONNECT:
+            return HttpOutcome::End::NoConnection;
+        case CURLE_OPERATION_TIMEDOUT:
+            return HttpOutcome::End::TimedOut;
+        case CURLE_PARTIAL_FILE:  // fewer bytes than announced, or an unfinished chunked body
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+            return HttpOutcome::End::Cut;
+        default:
+            return HttpOutcome::End::Failed;
+    }
+}
 
 class CurlSession : public HttpSession {
   public:
@@ -132,6 +152,7 @@ class CurlSession : public HttpSession {
             if (quiet >
                 (receivedAny_ ? receiveTimeout_ : std::max(receiveTimeout_, sendTimeout_))) {
                 finished_ = true;  // the peer went quiet for too long
+                quietTooLong_ = true;
                 break;
             }
             events_.dispatchPending();
@@ -153,6 +174,17 @@ class CurlSession : public HttpSession {
             lines += line;
         }
         return bufferSize == 0 ? Text() : lines.substr(0, bufferSize - 1);
+    }
+
+    HttpOutcome outcome() const override {
+        HttpOutcome outcome;
+        outcome.status = status_;
+        if (quietTooLong_) {
+            outcome.end = HttpOutcome::End::TimedOut;
+        } else if (result_) {
+            outcome.end = EndOf(*result_);
+        }
+        return outcome;
     }
 
     void close() override {
@@ -183,6 +215,7 @@ class CurlSession : public HttpSession {
         while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
             if (message->msg == CURLMSG_DONE) {
                 finished_ = true;
+                result_ = message->data.result;
             }
         }
         if (running == 0) {
@@ -206,6 +239,8 @@ class CurlSession : public HttpSession {
         const std::string line(data, size * count);
         if (line.rfind("HTTP/", 0) == 0) {
             session->headerLines_.clear();  // a new response starts
+            const std::size_t blank = line.find(' ');
+            session->status_ = blank == std::string::npos ? 0 : std::atoi(line.c_str() + blank + 1);
         }
         session->headerLines_.push_back(line);
         session->receivedAny_ = true;
@@ -224,6 +259,9 @@ class CurlSession : public HttpSession {
     bool added_ = false;
     bool finished_ = false;
     bool receivedAny_ = false;
+    bool quietTooLong_ = false;
+    std::optional<CURLcode> result_;  // set when the library reports the transfer done
+    int status_ = 0;
     std::string pending_;
     std::size_t pendingStart_ = 0;
     std::vector<Text> headerLines_;

@@ -11,6 +11,20 @@
 
 namespace kavrun {
 
+// How a request ended, known once a read has returned 0.
+struct HttpOutcome {
+    enum class End {
+        Whole,         // the response arrived complete (whatever its status)
+        NoConnection,  // refused, unreachable, or a host that cannot be resolved
+        TimedOut,      // the connection or the peer stayed silent too long
+        Cut,           // the body ended before its announced end
+        Failed,        // anything else, including a request never sent
+    };
+    End end = End::Failed;
+    // The response's status code; 0 when no status line arrived.
+    int status = 0;
+};
+
 class HttpSession {
   public:
     virtual ~HttpSession() = default;
@@ -27,6 +41,8 @@ class HttpSession {
     virtual std::size_t read(char* buffer, std::size_t size) = 0;
     // The response's status and header lines joined by CR LF, cut to fit.
     virtual Text rawHeaders(std::size_t bufferSize) = 0;
+    // How the request ended; meaningful after a read returned 0.
+    virtual HttpOutcome outcome() const = 0;
     // Closes every handle that was opened; safe to call more than once.
     virtual void close() = 0;
 };

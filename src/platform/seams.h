@@ -42,7 +42,8 @@ class WindowView {
     virtual OuterSize outerSize() const = 0;
 };
 
-// The hyperlink label: its caption and the web address it opens when pressed.
+// The hyperlink label: its caption, the web address of the article it stands
+// for, and its visited mark. A press runs its handler, which does the opening.
 class LinkLabel {
   public:
     virtual ~LinkLabel() = default;
@@ -50,6 +51,8 @@ class LinkLabel {
     virtual Text caption() const = 0;
     virtual void setAddress(const Text& address) = 0;
     virtual Text address() const = 0;
+    virtual void setVisited(bool visited) = 0;
+    virtual bool visited() const = 0;
 };
 
 // Message boxes, by their standard style values. Every box has the caption

@@ -35,6 +35,25 @@ Text PercentEncoded(const Text& bytes) {
     return encoded;
 }
 
+// Marks a press as running for its own lifetime.
+class PressScope {
+  public:
+    explicit PressScope(EncyclopediaContext& context) : context_(context) {
+        context_.pressRunning = true;
+    }
+    ~PressScope() { context_.pressRunning = false; }
+    PressScope(const PressScope&) = delete;
+    PressScope& operator=(const PressScope&) = delete;
+
+  private:
+    EncyclopediaContext& context_;
+};
+
+FetchResult FetchShowingBusy(EncyclopediaContext& context, const Text& url) {
+    const BusyCursorScope busy(context.busyCursor);
+    return context.fetch(url);
+}
+
 }  // namespace
 
 const Text& DefaultEncyclopediaHost() {
@@ -57,37 +76,62 @@ Text TagValue(const Text& response, const Text& startTag, const Text& endTag) {
     return text::middle(response, from, count);
 }
 
-void QueryEncyclopedia(EncyclopediaContext& context, bool openBrowser) {
+QueryEnd QueryEncyclopedia(EncyclopediaContext& context, bool openBrowser) {
     if (context.extensionBox.text().empty()) {
         context.messages.show(MessageKind::Information,
                               Gbk("请先输入扩展名再单击链接或百科知识按钮！"));
-        return;
+        return QueryEnd::NoExtension;
     }
+    static const Text viewCaption = Gbk("查看网页版百科知识(&W)...");
     if (openBrowser) {
         context.link.setCaption(Gbk("正在进入百科网页..."));
     }
     const Text extension = context.extensionBox.text();
     EncyclopediaCache& cache = context.cache;
     if (cache.keyword != extension) {
-        const Text response = context.fetch(EncyclopediaUrl(context.host, extension));
-        cache.link = TagValue(response, "<link>", "</link>");
-        cache.text = TagValue(response, "<text>", "</text>");
+        const FetchResult answer =
+            FetchShowingBusy(context, EncyclopediaUrl(context.host, extension));
+        if (answer.failed) {
+            // Not cached, so the next press asks again.
+            context.link.setCaption(viewCaption);
+            context.messages.show(MessageKind::Warning, Gbk("无法连接百科网站（") + answer.reason +
+                                                            Gbk("），请检查网络后重试。"));
+            return QueryEnd::Failed;
+        }
+        cache.link = TagValue(answer.body, "<link>", "</link>");
+        cache.text = TagValue(answer.body, "<text>", "</text>");
         // The box may have changed during the download; its text now is the key.
         cache.keyword = context.extensionBox.text();
         context.link.setAddress(cache.link);
     }
     if (openBrowser) {
-        OpenInBrowser(context.launcher, cache.link);
+        // The one opening of this press; the label's mark follows it while
+        // the label holds an address.
+        const bool opened = OpenInBrowser(context.launcher, cache.link);
+        if (!context.link.address().empty()) {
+            context.link.setVisited(opened);
+        }
     }
-    context.link.setCaption(Gbk("查看网页版百科知识(&W)..."));
+    context.link.setCaption(viewCaption);
+    return QueryEnd::Answered;
 }
 
 void AskEncyclopedia(EncyclopediaContext& context) {
-    QueryEncyclopedia(context, false);
-    context.annotationBox.setText(context.cache.text);
+    if (context.pressRunning) {
+        return;  // pressed again while the request runs
+    }
+    const PressScope press(context);
+    // After an empty box too: the box then shows the earlier summary.
+    if (QueryEncyclopedia(context, false) != QueryEnd::Failed) {
+        context.annotationBox.setText(context.cache.text);
+    }
 }
 
 void OpenEncyclopediaLink(EncyclopediaContext& context) {
+    if (context.pressRunning) {
+        return;
+    }
+    const PressScope press(context);
     QueryEncyclopedia(context, true);
 }
 

@@ -4,13 +4,14 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/literal.h"
+
 namespace kavrun {
 
 namespace {
 
 constexpr char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 constexpr char kHttpVersion[] = "HTTP/1.1";
-constexpr int kTimeoutMs = 18000;
 constexpr std::size_t kReadPiece = 512;
 constexpr std::size_t kRawHeaderBuffer = 1024;
 constexpr char kDefaultAccept[] =
@@ -31,6 +32,38 @@ Text HostAndPort(const Text& url) {
 
 bool Contains(const Text& headers, const char* name) {
     return text::find(headers, name, 1, true) != -1;
+}
+
+FetchResult Failure(const Text& reason) {
+    return {Text(), true, reason};
+}
+
+Text NoConnection() {
+    return Gbk("无法连接服务器");
+}
+
+Text OtherFailure() {
+    return Gbk("请求失败");
+}
+
+// The reason a request failed; empty when it did not.
+Text ReasonFor(const HttpOutcome& outcome) {
+    if (outcome.status >= 400) {
+        return Gbk("服务器返回错误 ") + text::numberToText(outcome.status);
+    }
+    switch (outcome.end) {
+        case HttpOutcome::End::Whole:
+            return {};
+        case HttpOutcome::End::NoConnection:
+            return NoConnection();
+        case HttpOutcome::End::TimedOut:
+            return Gbk("连接超时");
+        case HttpOutcome::End::Cut:
+            return Gbk("响应不完整");
+        case HttpOutcome::End::Failed:
+            break;
+    }
+    return OtherFailure();
 }
 
 }  // namespace
@@ -57,16 +90,21 @@ Text UrlPath(const Text& url) {
 
 Text FetchPage(HttpClient& client, EventPump& events, const Text& url,
                const FetchArguments& arguments) {
+    return FetchPageResult(client, events, url, arguments).body;
+}
+
+FetchResult FetchPageResult(HttpClient& client, EventPump& events, const Text& url,
+                            const FetchArguments& arguments) {
     const std::unique_ptr<HttpSession> session = client.newSession();
     const std::optional<Text> proxyList =
         arguments.proxy != nullptr ? std::optional<Text>("http=" + *arguments.proxy) : std::nullopt;
     if (!session->openRoot(kUserAgent, proxyList)) {
         session->close();
-        return {};
+        return Failure(OtherFailure());
     }
     if (!session->connect(UrlHost(url), UrlPort(url))) {
         session->close();
-        return {};
+        return Failure(NoConnection());
     }
     Text method = arguments.method != nullptr ? *arguments.method : Text();
     if (text::upper(method) != "POST") {
@@ -77,9 +115,9 @@ Text FetchPage(HttpClient& client, EventPump& events, const Text& url,
     }
     if (!session->openRequest(method, UrlPath(url), kHttpVersion)) {
         session->close();
-        return {};
+        return Failure(OtherFailure());
     }
-    session->setTimeouts(kTimeoutMs, kTimeoutMs, kTimeoutMs);
+    session->setTimeouts(arguments.timeoutMs, arguments.timeoutMs, arguments.timeoutMs);
 
     Text headers = arguments.headers != nullptr ? *arguments.headers : Text();
     if (!Contains(headers, "Accept: ")) {
@@ -113,8 +151,9 @@ Text FetchPage(HttpClient& client, EventPump& events, const Text& url,
     if (arguments.rawHeaders != nullptr) {
         *arguments.rawHeaders = text::bytesToText(session->rawHeaders(kRawHeaderBuffer));
     }
+    const Text reason = ReasonFor(session->outcome());
     session->close();
-    return text::bytesToText(received);
+    return {text::bytesToText(received), !reason.empty(), reason};
 }
 
 }  // namespace kavrun

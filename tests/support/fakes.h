@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/busy_cursor.h"
 #include "platform/seams.h"
 
 namespace kavrun::testing {
@@ -60,10 +61,23 @@ class FakeLinkLabel : public LinkLabel {
   public:
     Text currentCaption;
     Text currentAddress;
+    bool isVisited = false;
     void setCaption(const Text& caption) override { currentCaption = caption; }
     Text caption() const override { return currentCaption; }
     void setAddress(const Text& address) override { currentAddress = address; }
     Text address() const override { return currentAddress; }
+    void setVisited(bool visited) override { isVisited = visited; }
+    bool visited() const override { return isVisited; }
+};
+
+// Records the busy cursor's shows and restores.
+class FakeBusyCursor : public BusyCursor {
+  public:
+    int shows = 0;
+    int restores = 0;
+    bool busy() const { return shows > restores; }
+    void show() override { ++shows; }
+    void restore() override { ++restores; }
 };
 
 // Answers message boxes from a script; a box without a scripted answer is

@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 
 namespace kavrun::testing {
 
 namespace {
 
+// `port` 0 picks a free port; the port listened on is written back.
 int ListenOnLoopback(int& port) {
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
     const int yes = 1;
@@ -20,7 +22,7 @@ int ListenOnLoopback(int& port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
     bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
     listen(socket, 16);
     socklen_t length = sizeof(address);
@@ -36,7 +38,7 @@ bool WaitReadable(int socket, int milliseconds) {
 
 }  // namespace
 
-HttpTestServer::HttpTestServer() {
+HttpTestServer::HttpTestServer(int port) : port_(port) {
     listener_ = ListenOnLoopback(port_);
     reply_.pieces = {Response("")};
     thread_ = std::thread([this] { serve(); });

@@ -21,7 +21,8 @@ class HttpTestServer {
         bool neverAnswer = false;
     };
 
-    HttpTestServer();
+    // Listens on the given port of 127.0.0.1, or on a free one for 0.
+    explicit HttpTestServer(int port = 0);
     ~HttpTestServer();
     HttpTestServer(const HttpTestServer&) = delete;
     HttpTestServer& operator=(const HttpTestServer&) = delete;

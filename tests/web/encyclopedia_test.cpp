@@ -11,20 +11,24 @@ namespace {
 class RecordingLauncher : public ProcessLauncher {
   public:
     std::vector<std::pair<std::string, std::vector<Text>>> started;
+    bool starts = true;
     bool start(const std::string& program, const std::vector<Text>& arguments) override {
         started.emplace_back(program, arguments);
-        return true;
+        return starts;
     }
 };
 
 class EncyclopediaTest : public ::testing::Test {
   protected:
-    Text Fetch(const Text& url) {
+    FetchResult Fetch(const Text& url) {
         urls_.push_back(url);
         if (duringFetch_) {
             duringFetch_();
         }
-        return response_;
+        if (failing_) {
+            return {Text(), true, Gbk("连接超时")};
+        }
+        return {response_, false, {}};
     }
 
     FakeTextBox extensionBox_;
@@ -33,13 +37,15 @@ class EncyclopediaTest : public ::testing::Test {
     ScriptedMessageBoxes messages_;
     EncyclopediaCache cache_;
     RecordingLauncher launcher_;
+    FakeBusyCursor busyCursor_;
     std::vector<Text> urls_;
     Text response_ = "<html><link>http://wiki.example/doc</link><text>Word document</text>";
     std::function<void()> duringFetch_;
-    EncyclopediaContext context_{extensionBox_, annotationBox_,
-                                 link_,         messages_,
-                                 cache_,        [this](const Text& url) { return Fetch(url); },
-                                 launcher_,     "wiki.example:8080"};
+    bool failing_ = false;
+    EncyclopediaContext context_{
+        extensionBox_, annotationBox_, link_,
+        messages_,     cache_,         [this](const Text& url) { return Fetch(url); },
+        launcher_,     busyCursor_,    "wiki.example:8080"};
     const Text viewCaption_ = Gbk("查看网页版百科知识(&W)...");
 };
 
@@ -98,7 +104,7 @@ TEST_F(EncyclopediaTest, EmptyBoxShowsTheInformationAndTheCachedText) {
     EXPECT_EQ(urls_.size(), 1u);
 }
 
-TEST_F(EncyclopediaTest, AFailedRequestIsCachedToo) {
+TEST_F(EncyclopediaTest, AWholeAnswerWithoutTagsIsCachedToo) {
     response_.clear();
     extensionBox_.value = "doc";
     AskEncyclopedia(context_);
@@ -108,6 +114,80 @@ TEST_F(EncyclopediaTest, AFailedRequestIsCachedToo) {
     EXPECT_EQ(cache_.keyword, "doc");
     OpenEncyclopediaLink(context_);
     EXPECT_TRUE(launcher_.started.empty());  // nothing to open
+}
+
+TEST_F(EncyclopediaTest, OnePressOpensTheArticleOnceAndTheVisitedMarkFollowsIt) {
+    struct Case {
+        const char* name;
+        bool askFirst;        // the button fetched before the press
+        bool addressEmptied;  // then the lookup emptied the address
+        bool launcherStarts;
+        bool visitedBefore;
+        bool visitedAfter;
+    };
+    const Case cases[] = {
+        {"fetched by the press", false, false, true, false, true},
+        {"cached, address set", true, false, true, false, true},
+        {"cached, address emptied: the mark stays", true, true, true, false, false},
+        {"cached, address emptied: the mark stays set", true, true, false, true, true},
+        {"the browser did not start", true, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        cache_ = {};
+        link_ = {};
+        urls_.clear();
+        extensionBox_.value = "doc";
+        if (c.askFirst) {
+            AskEncyclopedia(context_);
+        }
+        if (c.addressEmptied) {
+            link_.currentAddress.clear();
+        }
+        link_.isVisited = c.visitedBefore;
+        launcher_.started.clear();
+        launcher_.starts = c.launcherStarts;
+        OpenEncyclopediaLink(context_);
+        EXPECT_EQ(urls_.size(), 1u) << c.name;
+        ASSERT_EQ(launcher_.started.size(), 1u) << c.name;
+        EXPECT_EQ(launcher_.started[0].second, std::vector<Text>{"http://wiki.example/doc"})
+            << c.name;
+        EXPECT_EQ(link_.isVisited, c.visitedAfter) << c.name;
+        EXPECT_EQ(link_.currentCaption, viewCaption_) << c.name;
+    }
+}
+
+TEST_F(EncyclopediaTest, AFailedRequestKeepsTheBoxEvenWhenTheExtensionWasEmptiedMeanwhile) {
+    cache_ = {"http://wiki.example/doc", "Word document", "doc"};
+    annotationBox_.value = "typed by hand";
+    extensionBox_.value = "xls";
+    failing_ = true;
+    duringFetch_ = [this] { extensionBox_.value.clear(); };
+    AskEncyclopedia(context_);
+    EXPECT_EQ(annotationBox_.changes, 0);
+    EXPECT_EQ(annotationBox_.value, "typed by hand");
+    EXPECT_EQ(cache_.keyword, "doc");
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].message, Gbk("无法连接百科网站（连接超时），请检查网络后重试。"));
+}
+
+TEST_F(EncyclopediaTest, TheBusyCursorCoversTheRequestOnly) {
+    extensionBox_.value = "doc";
+    bool busyDuringFetch = false;
+    duringFetch_ = [&] { busyDuringFetch = busyCursor_.busy(); };
+    AskEncyclopedia(context_);
+    EXPECT_TRUE(busyDuringFetch);
+    EXPECT_FALSE(busyCursor_.busy());
+    AskEncyclopedia(context_);  // from the cache: no wait, no busy cursor
+    EXPECT_EQ(busyCursor_.shows, 1);
+
+    failing_ = true;
+    extensionBox_.value = "xls";
+    bool busyWhileWarning = true;
+    messages_.whileShown = [&] { busyWhileWarning = busyCursor_.busy(); };
+    AskEncyclopedia(context_);
+    EXPECT_FALSE(busyWhileWarning);
+    EXPECT_EQ(busyCursor_.shows, 2);
+    EXPECT_FALSE(busyCursor_.busy());
 }
 
 TEST_F(EncyclopediaTest, TheKeywordIsTheBoxTextWhenTheAnswerArrives) {

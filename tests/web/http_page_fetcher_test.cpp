@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "platform/literal.h"
 #include "support/fakes.h"
 #include "support/http_test_server.h"
 
@@ -130,6 +131,66 @@ TEST_F(FetchPageTest, EventsAreDispatchedDuringASlowBodyAndANestedFetchWorks) {
     EXPECT_EQ(FetchPage(client_, events_, Url("/slow")), "slow body");
     EXPECT_EQ(nested, "slow body");
     EXPECT_GT(events_.dispatches, 10);
+}
+
+TEST_F(FetchPageTest, TheResultTellsAFailedRequestFromAWholeAnswer) {
+    const std::string full = HttpTestServer::Response(std::string(5000, 'z'));
+    const std::string chunked =
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    struct Case {
+        const char* name;
+        HttpTestServer::Reply reply;
+        Text body;    // what FetchPage gives as well
+        Text reason;  // empty for an answer
+    };
+    const Case cases[] = {
+        {"whole", {{HttpTestServer::Response("<text>t</text>")}}, "<text>t</text>", ""},
+        {"whole and empty", {{HttpTestServer::Response("")}}, "", ""},
+        {"whole chunked", {{chunked + "5\r\nhello\r\n0\r\n\r\n"}}, "hello", ""},
+        {"ended by closing", {{"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nall"}}, "all", ""},
+        {"a 500 page",
+         {{HttpTestServer::Response("<text>oops</text>", "500 Internal Server Error")}},
+         "<text>oops</text>",
+         Gbk("服务器返回错误 500")},
+        {"a 404 page",
+         {{HttpTestServer::Response("gone", "404 Not Found")}},
+         "gone",
+         Gbk("服务器返回错误 404")},
+        {"fewer bytes than announced",
+         {{full.substr(0, full.size() - 3000)}},
+         std::string(2000, 'z'),
+         Gbk("响应不完整")},
+        {"unfinished chunks",
+         {{chunked + "5\r\nhello\r\n8\r\nwor"}},
+         "hellowor",
+         Gbk("响应不完整")},
+        {"closed without a word", {{""}}, "", Gbk("响应不完整")},
+        {"a quiet peer", {{}, 0, true}, "", Gbk("连接超时")},
+    };
+    FetchArguments shortWait;
+    shortWait.timeoutMs = 300;
+    for (const Case& c : cases) {
+        server_.setReply(c.reply);
+        const FetchResult result = FetchPageResult(client_, events_, Url("/"), shortWait);
+        EXPECT_EQ(result.body, c.body) << c.name;
+        EXPECT_EQ(result.failed, !c.reason.empty()) << c.name;
+        EXPECT_EQ(result.reason, c.reason) << c.name;
+    }
+}
+
+TEST_F(FetchPageTest, NoConnectionIsAFailureWithItsReason) {
+    const Text cannotConnect = Gbk("无法连接服务器");
+    const FetchResult refused = FetchPageResult(
+        client_, events_, "http://127.0.0.1:" + std::to_string(UnusedPort()) + "/s");
+    EXPECT_TRUE(refused.failed);
+    EXPECT_EQ(refused.reason, cannotConnect);
+    EXPECT_EQ(refused.body, "");
+    const FetchResult noHost = FetchPageResult(client_, events_, "http:///s");
+    EXPECT_TRUE(noHost.failed);
+    EXPECT_EQ(noHost.reason, cannotConnect);
+    const FetchResult unresolvable = FetchPageResult(client_, events_, "http://host.invalid/s");
+    EXPECT_TRUE(unresolvable.failed);
+    EXPECT_EQ(unresolvable.reason, cannotConnect);
 }
 
 TEST_F(FetchPageTest, AQuietPeerEndsTheReadAfterTheTimeOut) {

@@ -29,9 +29,6 @@ void LinkLabelWidget::mousePressEvent(QMouseEvent* event) {
     if (onPress_) {
         onPress_();
     }
-    if (!address_.empty() && openAddress_) {
-        visited_ = openAddress_(address_);
-    }
 }
 
 void LinkLabelWidget::enterEvent(QEnterEvent* event) {

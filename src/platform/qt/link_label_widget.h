@@ -9,22 +9,20 @@
 namespace kavrun {
 
 // The hyperlink label: its caption drawn exactly as set ("&" shown), blue,
-// red under the mouse. A left press runs the press handler first, then the
-// label opens its own web address with `openAddress` when it is not empty.
+// red under the mouse. A left press runs the press handler and nothing else:
+// the handler opens the article, so one press opens one page.
 class LinkLabelWidget : public QLabel, public LinkLabel {
   public:
     explicit LinkLabelWidget(QWidget* parent);
 
     void setPressHandler(std::function<void()> handler) { onPress_ = std::move(handler); }
-    void setAddressOpener(std::function<bool(const Text&)> opener) {
-        openAddress_ = std::move(opener);
-    }
-    bool visited() const { return visited_; }
 
     void setCaption(const Text& caption) override;
     Text caption() const override { return caption_; }
     void setAddress(const Text& address) override { address_ = address; }
     Text address() const override { return address_; }
+    void setVisited(bool visited) override { visited_ = visited; }
+    bool visited() const override { return visited_; }
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -38,7 +36,6 @@ class LinkLabelWidget : public QLabel, public LinkLabel {
     Text address_;
     bool visited_ = false;
     std::function<void()> onPress_;
-    std::function<bool(const Text&)> openAddress_;
 };
 
 }  // namespace kavrun
