@@ -11,8 +11,10 @@
 #include "app/app_icon.h"
 #include "app/database_path.h"
 #include "app/shell_handlers.h"
+#include "app/single_instance.h"
 #include "app/startup.h"
 #include "platform/gbk.h"
+#include "platform/literal.h"
 #include "platform/product_texts.h"
 #include "platform/qt/link_label_widget.h"
 #include "web/http_page_fetcher.h"
@@ -75,6 +77,9 @@ void Application::bindControls() {
     onClick(window_.closeSettingsButton, [this] { CloseImportSettings(importSettings_); });
     window_.onResized = [this] { FitAnnotationBox(windowView_, annotationBox_); };
     window_.onClosing = [this] { finish(); };
+    // The record numbers are read once the window is on screen, so the start
+    // does not wait for them and the first keystroke finds them ready.
+    window_.onFirstPainted = [this] { database_.PrepareRecordNumbers(); };
 }
 
 void Application::onClick(QPushButton* button, std::function<void()> handler) {
@@ -92,6 +97,13 @@ bool Application::Start() {
     window_.placeAsDesigned();
     window_.extensionBox->setFocus();
     return true;
+}
+
+void Application::ShowAndRaise() {
+    window_.setWindowState(window_.windowState() & ~Qt::WindowMinimized);
+    window_.show();
+    window_.raise();
+    window_.activateWindow();
 }
 
 void Application::putTrayIcon() {
@@ -132,10 +144,18 @@ int RunProgram() {
     Globals()->databasePath =
         DatabasePath(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()),
                      UserDataFolder());
-    {
+    SingleInstance instance(Globals()->databasePath, SingleInstance::RuntimeFolder());
+    const SingleInstance::Role role = instance.claim({QStringLiteral("show")});
+    if (role == SingleInstance::Role::Unreachable) {
+        QtMessageBoxes().show(MessageKind::Warning,
+                              Gbk("本程序已有一个副本正在使用该数据库，但它没有响应。"
+                                  "请先结束那个副本再试。"));
+    }
+    if (role == SingleInstance::Role::Running) {
         ApplicationOptions options;
         options.databasePath = Globals()->databasePath;
         Application application(options);
+        instance.onRequest = [&application](const QStringList&) { application.ShowAndRaise(); };
         if (application.Start()) {
             QApplication::exec();
         }

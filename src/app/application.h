@@ -51,6 +51,8 @@ class Application {
     // Loads the main window: its created handler, then its size handler, then
     // it is shown. False when start-up failed and the program must end.
     bool Start();
+    // Shows the main window and brings it to the front, also from the tray.
+    void ShowAndRaise();
 
     MainWindow& window() { return window_; }
     ExtensionDatabase& database() { return database_; }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 
 #include "platform/literal.h"
 #include "platform/qt/link_label_widget.h"
@@ -152,6 +153,15 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         onClosing();
     }
     event->accept();
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!painted_ && onFirstPainted) {
+        painted_ = true;
+        // After this paint has reached the screen.
+        QTimer::singleShot(0, this, onFirstPainted);
+    }
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

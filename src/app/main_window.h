@@ -43,6 +43,8 @@ class MainWindow : public QWidget {
     std::function<void()> onResized;
     std::function<void()> onClosing;
     std::function<void()> onImportRightReleased;
+    // Runs once, after the window was first painted on screen.
+    std::function<void()> onFirstPainted;
 
     // Puts the window at the centre of its screen with the designed outer size.
     void placeAsDesigned();
@@ -51,12 +53,14 @@ class MainWindow : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // The window manager's frame is known only some time after the window is
     // shown; the designed outer size is applied again once, when it is.
     bool placedWithFrame_ = false;
+    bool painted_ = false;
 };
 
 }  // namespace kavrun

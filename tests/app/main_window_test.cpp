@@ -248,6 +248,18 @@ TEST(MainWindowEncyclopedia, TheButtonShowsTheSummaryAndTheLookupEmptiesTheLink)
     EXPECT_EQ(link->address(), "");
 }
 
+// A later start hands over to this copy: its window comes back from the tray
+// or from being minimised.
+TEST_F(MainWindowTest, AHandOverShowsTheHiddenOrMinimisedWindow) {
+    app_.window().hide();
+    app_.ShowAndRaise();
+    EXPECT_TRUE(app_.window().isVisible());
+    app_.window().showMinimized();
+    app_.ShowAndRaise();
+    EXPECT_FALSE(app_.window().isMinimized());
+    EXPECT_TRUE(app_.window().isVisible());
+}
+
 TEST_F(MainWindowTest, ClosingPurgesAndClosesTheDatabase) {
     ASSERT_TRUE(app_.database().AppendRecord("doc", ""));
     ASSERT_TRUE(app_.database().MarkDeleted());

@@ -1,0 +1,48 @@
+#pragma once
+
+// One running copy of the program per database. The first start holds a lock
+// named after the database and listens on a local socket; a later start on
+// the same database hands its request (show the window, or look at a file)
+// to the running copy and ends. The store stays safe for two processes all
+// the same; this keeps the user from meeting two windows on one database.
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QStringList>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace kavrun {
+
+class SingleInstance : public QObject {
+  public:
+    // `folder` holds the lock and the socket (the user's runtime folder).
+    SingleInstance(const std::filesystem::path& databasePath, const QString& folder);
+    ~SingleInstance() override;
+
+    enum class Role {
+        Running,     // this copy runs; requests of later starts arrive at onRequest
+        HandedOver,  // a running copy took the request; this copy ends
+        Unreachable  // a copy runs but did not answer; this copy ends
+    };
+    // A request is a list of words: {"show"} or {"open", path}.
+    Role claim(const QStringList& request);
+
+    std::function<void(const QStringList& request)> onRequest;
+
+    // The runtime folder of the desktop session, where lock and socket live.
+    static QString RuntimeFolder();
+
+  private:
+    void serve();
+
+    QString lockPath_;
+    QString socketPath_;
+    std::unique_ptr<QLockFile> lock_;
+    QLocalServer server_;
+};
+
+}  // namespace kavrun

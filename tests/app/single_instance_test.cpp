@@ -1,0 +1,97 @@
+// One copy per database, with two real processes: the test holds the running
+// copy's side, and the real program is started again on the same database.
+
+#include "app/single_instance.h"
+
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <QTimer>
+
+#include "app/database_path.h"
+#include "support/temp_dir.h"
+
+namespace kavrun::testing {
+namespace {
+
+class SingleInstanceTest : public ::testing::Test {
+  protected:
+    // Starts the real program as a desktop user would, with this test's
+    // folders, and waits (dispatching events) until it ends.
+    int StartProgram(const QStringList& arguments = {}) {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_DATA_HOME", QString::fromStdString((dir_ / "data").string()));
+        environment.insert("XDG_RUNTIME_DIR", runtime_);
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(environment);
+        QEventLoop loop;
+        QObject::connect(&program, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        program.start(QStringLiteral(KAVRUN_PROGRAM), arguments);
+        loop.exec();
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished();
+            return -1;
+        }
+        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    }
+
+    TempDir dir_;
+    QString runtime_ = QString::fromStdString((dir_ / "run").string());
+    std::filesystem::path database_ = dir_ / "data" / "kavrun" / DatabaseFileName();
+    void SetUp() override {
+        // The desktop's runtime folder is the user's alone, or it is not used.
+        std::filesystem::create_directories(dir_ / "run");
+        std::filesystem::permissions(dir_ / "run", std::filesystem::perms::owner_all);
+    }
+};
+
+TEST_F(SingleInstanceTest, ASecondStartHandsOverToTheRunningCopyAndEnds) {
+    SingleInstance running(database_, runtime_);
+    ASSERT_EQ(running.claim({"show"}), SingleInstance::Role::Running);
+    std::vector<QStringList> requests;
+    running.onRequest = [&requests](const QStringList& request) { requests.push_back(request); };
+
+    EXPECT_EQ(StartProgram(), 0);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0], QStringList{"show"});
+    // The second copy ended before it touched the database.
+    EXPECT_FALSE(std::filesystem::exists(database_));
+}
+
+TEST_F(SingleInstanceTest, ACopyOnAnotherDatabaseRunsOnItsOwn) {
+    SingleInstance other(dir_ / "elsewhere.edb", runtime_);
+    ASSERT_EQ(other.claim({"show"}), SingleInstance::Role::Running);
+    SingleInstance another(dir_ / "another.edb", runtime_);
+    EXPECT_EQ(another.claim({"show"}), SingleInstance::Role::Running);
+}
+
+// The lock of a copy that was killed does not keep the next start out.
+TEST_F(SingleInstanceTest, TheLockOfAKilledCopyIsTakenOver) {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_DATA_HOME", QString::fromStdString((dir_ / "data").string()));
+    environment.insert("XDG_RUNTIME_DIR", runtime_);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(KAVRUN_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted());
+    // Wait for its database: by then it holds the lock.
+    for (int i = 0; i < 200 && !std::filesystem::exists(database_); ++i) {
+        QThread::msleep(50);
+    }
+    ASSERT_TRUE(std::filesystem::exists(database_));
+    program.kill();
+    program.waitForFinished();
+
+    SingleInstance next(database_, runtime_);
+    EXPECT_EQ(next.claim({"show"}), SingleInstance::Role::Running);
+}
+
+}  // namespace
+}  // namespace kavrun::testing
