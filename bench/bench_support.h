@@ -19,8 +19,16 @@ inline std::filesystem::path MakeTempDir() {
                                               : std::filesystem::path();
 }
 
+// The prefix followed by the number, appended: GCC 12 at -O3 reports a false
+// -Wrestrict for a literal plus a temporary string.
+inline Text Numbered(const char* prefix, long long n) {
+    Text text = prefix;
+    text += std::to_string(n);
+    return text;
+}
+
 inline Text ExtensionOf(long long i) {
-    return "e" + std::to_string(i);
+    return Numbered("e", i);
 }
 
 // A database file of `count` records "e1" ... with 200-byte annotations.

@@ -42,7 +42,7 @@ Text ImportText() {
             text += ";;;";
         }
         const bool duplicate = j % 2 == 0;
-        const Text extension = duplicate ? "E" + std::to_string(j) : "new" + std::to_string(j);
+        const Text extension = Numbered(duplicate ? "E" : "new", j);
         const std::size_t annotationBytes = duplicate && j % 4 == 0 ? 300 : 100;
         text += extension + ",,," + Text(annotationBytes, 'i');
     }
@@ -84,10 +84,10 @@ struct WalkInput {
 WalkInput MakeWalkInput() {
     WalkInput input;
     for (long long i = 1; i <= kRecords; ++i) {
-        input.stored.push_back("e" + std::to_string(i));
+        input.stored.push_back(ExtensionOf(i));
     }
     for (long long j = 1; j <= kEntries; ++j) {
-        input.entries.push_back(j % 2 == 0 ? "e" + std::to_string(j) : "new" + std::to_string(j));
+        input.entries.push_back(Numbered(j % 2 == 0 ? "e" : "new", j));
     }
     return input;
 }

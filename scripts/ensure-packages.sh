@@ -9,6 +9,7 @@ kavrun_packages=(
     shared-mime-info xdg-utils fonts-wqy-zenhei
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool x11-utils python3-xlib
+    dpkg-dev desktop-file-utils appstream file man-db
 )
 
 kavrun_ensure_packages() {

@@ -1,11 +1,12 @@
 #include "platform/product_texts.h"
 
 #include "platform/literal.h"
+#include "platform/version.h"
 
 namespace kavrun {
 
 const Text& IdleTitle() {
-    static const Text title = Gbk("澈岚扩展名助手(Kavrun) 1.2.1 - 开发：砚舟");
+    static const Text title = Gbk("澈岚扩展名助手(Kavrun) " KAVRUN_VERSION " - 开发：砚舟");
     return title;
 }
 

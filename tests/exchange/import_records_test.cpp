@@ -342,13 +342,20 @@ TEST_F(ImportRecordsTest, AnyBytesImportWithoutHarmToStoredRecords) {
 }
 
 TEST(WalkDuplicates, VisitsInTheNestedWalksOrder) {
+    // Appended rather than "k" + std::to_string(n): GCC 12 at -O3 reports a false
+    // -Wrestrict for a literal plus a temporary string.
+    const auto key = [](int n) {
+        Text text = "k";
+        text += std::to_string(n);
+        return text;
+    };
     std::vector<Text> stored;
     std::vector<Text> entries;
     for (int i = 0; i < 60; ++i) {
-        stored.push_back("k" + std::to_string((i * 7) % 9));
+        stored.push_back(key((i * 7) % 9));
     }
     for (int j = 0; j < 80; ++j) {
-        entries.push_back("k" + std::to_string((j * 5) % 11));
+        entries.push_back(key((j * 5) % 11));
     }
     // Remove every third visited entry, keep the others.
     const auto decide = [](std::size_t i, std::size_t j) {

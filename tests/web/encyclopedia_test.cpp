@@ -99,7 +99,9 @@ TEST_F(EncyclopediaTest, EmptyBoxShowsTheInformationAndTheCachedText) {
     EXPECT_EQ(annotationBox_.value, "");
     EXPECT_EQ(link_.currentCaption, "");
     EXPECT_TRUE(urls_.empty());
-    extensionBox_.value = " ";  // blanks are not empty
+    // Blanks are not empty. (A whole Text: assigning the literal draws GCC 12's false
+    // -Wrestrict at -O3.)
+    extensionBox_.value = Text(" ");
     AskEncyclopedia(context_);
     EXPECT_EQ(urls_.size(), 1u);
 }
