@@ -72,6 +72,11 @@ Text MimeFileTypeRegistry::describeClass(const QString& name) {
         QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China));
     const QString comment = type.comment();
     QLocale::setDefault(previous);
+    // Without a comment in any language asked for, the toolkit gives the
+    // type's name, which is no description.
+    if (comment == type.name()) {
+        return {};
+    }
     return gbk::fromUnicode(comment);
 }
 
