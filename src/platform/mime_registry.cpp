@@ -28,6 +28,16 @@ bool equalIgnoringAsciiCase(QStringView a, QStringView b) {
     return true;
 }
 
+QString asciiLower(const QString& text) {
+    QString lowered = text;
+    for (QChar& c : lowered) {
+        if (c >= u'A' && c <= u'Z') {
+            c = QChar(c.unicode() - u'A' + u'a');
+        }
+    }
+    return lowered;
+}
+
 }  // namespace
 
 Text MimeFileTypeRegistry::defaultValue(const Text& key) {
@@ -45,19 +55,27 @@ Text MimeFileTypeRegistry::classOfExtension(const QString& extension) {
     if (extension.isEmpty() || extension.contains(QLatin1Char('/'))) {
         return {};
     }
-    const QString glob = QStringLiteral("*.") + extension;
-    const QList<QMimeType> types = database_.mimeTypesForFileName(QStringLiteral("x.") + extension);
+    // The database answers only the heaviest of the globs that match; among
+    // those, the type with the literal glob whose name sorts first.
+    const QString lowered = asciiLower(extension);
+    const QString glob = QStringLiteral("*.") + lowered;
+    const QList<QMimeType> types = database_.mimeTypesForFileName(QStringLiteral("x.") + lowered);
+    QString chosen;
     for (const QMimeType& type : types) {
         if (!type.isValid() || type.isDefault()) {
             continue;
         }
+        if (!chosen.isEmpty() && type.name() >= chosen) {
+            continue;
+        }
         for (const QString& pattern : type.globPatterns()) {
             if (equalIgnoringAsciiCase(pattern, glob)) {
-                return gbk::fromUnicode(type.name());
+                chosen = type.name();
+                break;
             }
         }
     }
-    return {};
+    return gbk::fromUnicode(chosen);
 }
 
 Text MimeFileTypeRegistry::describeClass(const QString& name) {
@@ -72,6 +90,11 @@ Text MimeFileTypeRegistry::describeClass(const QString& name) {
         QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China));
     const QString comment = type.comment();
     QLocale::setDefault(previous);
+    // Without a comment in any language asked for, the toolkit gives the
+    // type's name, which is no description.
+    if (comment == type.name()) {
+        return {};
+    }
     return gbk::fromUnicode(comment);
 }
 

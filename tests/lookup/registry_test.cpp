@@ -42,6 +42,29 @@ TEST(MimeFileTypeRegistry, ClassIsTheTypeWithTheLiteralGlob) {
     }
 }
 
+TEST(MimeFileTypeRegistry, TheLowerCaseFormOfTheExtensionDecides) {
+    // The database's case-sensitive globs ("*.c" and "*.C", "*.gs") count
+    // only in their lower-case spelling.
+    MimeFileTypeRegistry registry;
+    const std::pair<Text, Text> cases[] = {
+        {".c", "text/x-csrc"},
+        {".C", "text/x-csrc"},
+        {".gs", "text/x-genie"},
+        {".GS", "text/x-genie"},
+        {".Gs", "text/x-genie"},
+        {".gS", "text/x-genie"},
+        {".C++", "text/x-c++src"},
+        {".CPP", "text/x-c++src"},
+        {".BLEND", "application/x-blender"},
+        {".Tar.Gz", "application/x-compressed-tar"},
+    };
+    for (const auto& [key, expected] : cases) {
+        EXPECT_EQ(registry.defaultValue(key), expected) << key;
+    }
+    EXPECT_EQ(RegistryDescription(registry, "C"), Gbk("C 源代码"));
+    EXPECT_EQ(RegistryDescription(registry, "GS"), Gbk("Genie 源代码"));
+}
+
 TEST(MimeFileTypeRegistry, DescriptionIsTheChineseComment) {
     MimeFileTypeRegistry registry;
     EXPECT_EQ(registry.defaultValue("application/msword"), Gbk("Word 文档"));
