@@ -4,6 +4,13 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
 #include "platform/gbk.h"
 
 namespace kavrun {
@@ -23,18 +30,65 @@ bool HasNonAscii(std::string_view bytes) {
     return false;
 }
 
+// Reads to the end; the file may have grown since its size was taken.
+FileReadFailure ReadUpToLimit(int fd, std::size_t expectedSize, std::string& bytes) {
+    bytes.resize(expectedSize + 1);
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (bytes.size() > static_cast<std::size_t>(kLoadedFileSizeLimit)) {
+                return FileReadFailure::TooLarge;
+            }
+            bytes.resize(
+                std::min(bytes.size() * 2, static_cast<std::size_t>(kLoadedFileSizeLimit) + 1));
+        }
+        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return FileReadFailure::CannotRead;
+        }
+        if (got == 0) {
+            bytes.resize(filled);
+            return FileReadFailure::None;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+}
+
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const Text& path) {
-    QFile file(FileName(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
+FileReadResult ReadWholeFile(const Text& path) {
+    const QByteArray name = QFile::encodeName(FileName(path));
+    struct stat status {};
+    // Look before opening: opening a named pipe or a device can block or act.
+    if (::stat(name.constData(), &status) != 0) {
+        return {{}, FileReadFailure::CannotRead};
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return std::nullopt;
+    if (!S_ISREG(status.st_mode)) {
+        return {{}, FileReadFailure::NotARegularFile};
     }
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    // O_NONBLOCK: should the path have been replaced by a pipe meanwhile.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return {{}, FileReadFailure::CannotRead};
+    }
+    FileReadResult result;
+    if (::fstat(fd, &status) != 0) {
+        result.failure = FileReadFailure::CannotRead;
+    } else if (!S_ISREG(status.st_mode)) {
+        result.failure = FileReadFailure::NotARegularFile;
+    } else if (status.st_size > kLoadedFileSizeLimit) {
+        result.failure = FileReadFailure::TooLarge;
+    } else {
+        result.failure = ReadUpToLimit(fd, static_cast<std::size_t>(status.st_size), result.bytes);
+    }
+    ::close(fd);
+    if (result.failure != FileReadFailure::None) {
+        result.bytes.clear();
+    }
+    return result;
 }
 
 bool WriteFileAtomically(const Text& path, std::string_view bytes) {
