@@ -1,6 +1,7 @@
 #include "inputdlg/input_dialog_handlers.h"
 
 #include "platform/literal.h"
+#include "platform/loaded_text.h"
 #include "platform/text_files.h"
 
 namespace kavrun {

@@ -126,4 +126,8 @@ Text fromUnicode(const QString& text) {
     return out;
 }
 
+bool isInCodePage936(char32_t character) {
+    return character < 0x10000 && (character < 0x80 || tables().codeOf[character] != 0);
+}
+
 }  // namespace kavrun::gbk

@@ -18,4 +18,7 @@ namespace kavrun::gbk {
 QString toUnicode(std::string_view bytes);
 Text fromUnicode(const QString& text);
 
+// True for a character code page 936 writes in one or two bytes.
+bool isInCodePage936(char32_t character);
+
 }  // namespace kavrun::gbk

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,15 +18,6 @@ namespace {
 
 QString FileName(const Text& path) {
     return gbk::toUnicode(path);
-}
-
-bool HasNonAscii(std::string_view bytes) {
-    for (char byte : bytes) {
-        if (static_cast<unsigned char>(byte) >= 0x80) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // Reads to the end; the file may have grown since its size was taken.
@@ -102,21 +92,6 @@ bool WriteFileAtomically(const Text& path, std::string_view bytes) {
         return false;
     }
     return file.commit();
-}
-
-Text DecodeLoadedText(std::string_view bytes) {
-    const std::string_view text = bytes.substr(0, bytes.find('\0'));
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    const bool marked = text.substr(0, kByteOrderMark.size()) == kByteOrderMark;
-    if (marked || HasNonAscii(text)) {
-        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        const QString decoded = utf8.decode(QByteArrayView(text.data(), text.size()));
-        if (!utf8.hasError()) {
-            return gbk::fromUnicode(marked && decoded.startsWith(QChar(0xFEFF)) ? decoded.mid(1)
-                                                                                : decoded);
-        }
-    }
-    return Text(text);
 }
 
 }  // namespace kavrun
