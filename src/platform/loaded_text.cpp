@@ -39,7 +39,6 @@ Text DecodeLoadedText(std::string_view bytes) {
     if (text.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) {
         return gbk::fromUnicode(DecodeUtf8(text.substr(kUtf8ByteOrderMark.size()), valid));
     }
-    // Pure ASCII reads the same either way.
     const QString utf8 = DecodeUtf8(text, valid);
     if (valid && HoldsChineseText(utf8)) {
         return gbk::fromUnicode(utf8);

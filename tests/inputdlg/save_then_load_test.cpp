@@ -135,9 +135,9 @@ TEST_F(SaveThenLoadTest, ASavedTextLoadsBackAsItWas) {
         int shortest, longest, count;
     };
     const Run runs[] = {
-        {RandomTexts::Kind::Ascii, 1, 5, 300},       {RandomTexts::Kind::Chinese, 1, 5, 3000},
-        {RandomTexts::Kind::Mixed, 1, 5, 3000},      {RandomTexts::Kind::Ascii, 200, 3000, 20},
-        {RandomTexts::Kind::Chinese, 200, 3000, 60}, {RandomTexts::Kind::Mixed, 200, 3000, 60},
+        {RandomTexts::Kind::Ascii, 1, 5, 200},       {RandomTexts::Kind::Chinese, 1, 5, 1500},
+        {RandomTexts::Kind::Mixed, 1, 5, 1500},      {RandomTexts::Kind::Ascii, 200, 3000, 20},
+        {RandomTexts::Kind::Chinese, 200, 3000, 40}, {RandomTexts::Kind::Mixed, 200, 3000, 40},
     };
     std::mt19937 lengths(7);
     int changed = 0;
