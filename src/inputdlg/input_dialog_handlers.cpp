@@ -1,6 +1,7 @@
 #include "inputdlg/input_dialog_handlers.h"
 
 #include "platform/literal.h"
+#include "platform/loaded_text.h"
 #include "platform/text_files.h"
 
 namespace kavrun {
@@ -12,6 +13,18 @@ constexpr char kLoadTag[] = "1";
 
 bool LoadsFiles(const InputDialogContext& context) {
     return context.view.openButtonTag() == kLoadTag;
+}
+
+Text LoadFailureText(FileReadFailure failure) {
+    switch (failure) {
+        case FileReadFailure::NotARegularFile:
+            return Gbk("读入失败！这不是普通文件：");
+        case FileReadFailure::TooLarge:
+            return Gbk("读入失败！文件超过 ") + std::to_string(kLoadedFileSizeLimit >> 20) +
+                   Gbk(" MB：");
+        default:
+            return Gbk("读入失败！");
+    }
 }
 
 }  // namespace
@@ -69,13 +82,13 @@ void LoadTextFileIntoInput(InputDialogContext& context) {
     if (!path) {
         return;
     }
-    const std::optional<std::string> bytes = ReadWholeFile(*path);
-    if (!bytes) {
+    const FileReadResult file = ReadWholeFile(*path);
+    if (file.failure != FileReadFailure::None) {
         // The input area keeps its text.
-        context.messages.show(MessageKind::Warning, Gbk("读入") + Gbk("失败！") + "\r\n" + *path);
+        context.messages.show(MessageKind::Warning, LoadFailureText(file.failure) + "\r\n" + *path);
         return;
     }
-    context.view.setInputText(DecodeLoadedText(*bytes));
+    context.view.setInputText(DecodeLoadedText(file.bytes));
 }
 
 void AppendChosenFileNames(InputDialogContext& context) {

@@ -1,39 +1,18 @@
 #include "platform/gbk.h"
 
-#include <QByteArray>
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include "platform/gbk_tables.h"
 
 namespace kavrun::gbk {
 
 namespace {
 
-// ICU converters are costly to open; the program converts on one thread.
-QStringDecoder& gbkDecoder() {
-    static QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
-    return decoder;
-}
+using namespace detail;
 
-QStringDecoder& gb18030Decoder() {
-    static QStringDecoder decoder("GB18030", QStringConverter::Flag::Stateless);
-    return decoder;
-}
+constexpr char16_t kReplacement = 0xFFFD;
 
-QStringEncoder& gbkEncoder() {
-    static QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
-    return encoder;
-}
-
-QStringEncoder& gb18030Encoder() {
-    static QStringEncoder encoder("GB18030", QStringConverter::Flag::Stateless);
-    return encoder;
-}
-
-bool isDigitByte(unsigned char b) {
-    return b >= 0x30 && b <= 0x39;
-}
-bool isGbLeadByte(unsigned char b) {
-    return b >= 0x81 && b <= 0xFE;
+std::uint32_t fourByteIndexAt(const unsigned char* b) {
+    return static_cast<std::uint32_t>((b[0] - kFirstLead) * 12600 + (b[1] - 0x30) * 1260 +
+                                      (b[2] - kFirstLead) * 10 + (b[3] - 0x30));
 }
 
 bool isFourByteSequence(std::string_view bytes, std::size_t i) {
@@ -41,74 +20,114 @@ bool isFourByteSequence(std::string_view bytes, std::size_t i) {
         return false;
     }
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + i);
-    return isGbLeadByte(b[0]) && isDigitByte(b[1]) && isGbLeadByte(b[2]) && isDigitByte(b[3]);
+    return isLead(b[0]) && isFourByteDigit(b[1]) && isLead(b[2]) && isFourByteDigit(b[3]);
 }
 
-void appendDecoded(QString& out, QStringDecoder& decoder, std::string_view bytes) {
-    if (bytes.empty()) {
+// The scalar value a four-byte index names, or U+FFFD.
+char32_t fourByteCharacter(std::uint32_t index) {
+    if (index >= kFirstSupplementaryIndex) {
+        const std::uint32_t c = 0x10000 + (index - kFirstSupplementaryIndex);
+        return c <= 0x10FFFF ? c : kReplacement;
+    }
+    const char16_t c = characterAtFourByteIndex(index);
+    return c != 0 ? c : kReplacement;
+}
+
+void appendFourBytes(Text& out, std::uint32_t index) {
+    const char bytes[4] = {
+        static_cast<char>(kFirstLead + index / 12600),
+        static_cast<char>(0x30 + index / 1260 % 10),
+        static_cast<char>(kFirstLead + index / 10 % 126),
+        static_cast<char>(0x30 + index % 10),
+    };
+    out.append(bytes, 4);
+}
+
+void appendCharacter(Text& out, const Tables& t, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
         return;
     }
-    decoder.resetState();
-    out += decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (c >= 0x10000) {
+        appendFourBytes(out, kFirstSupplementaryIndex + (c - 0x10000));
+        return;
+    }
+    const std::uint16_t code = t.codeOf[c];
+    if (code >= 0x100) {
+        out.push_back(static_cast<char>(code >> 8));
+        out.push_back(static_cast<char>(code & 0xFF));
+    } else if (code != 0) {
+        out.push_back(static_cast<char>(code));
+    } else {
+        const std::int32_t index = fourByteIndexOf(static_cast<char16_t>(c));
+        appendFourBytes(
+            out, static_cast<std::uint32_t>(index >= 0 ? index : fourByteIndexOf(kReplacement)));
+    }
 }
 
 }  // namespace
 
 QString toUnicode(std::string_view bytes) {
-    QString out;
-    out.reserve(static_cast<qsizetype>(bytes.size()));
-    std::size_t runStart = 0;
+    const Tables& t = tables();
+    // Never more UTF-16 units than bytes: a four-byte code gives at most two.
+    QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    char16_t* next = reinterpret_cast<char16_t*>(out.data());
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t i = 0;
     while (i < bytes.size()) {
-        // 0x80 and 0xFF are characters of a single byte in code page 936.
-        if (!isGbLeadByte(static_cast<unsigned char>(bytes[i]))) {
+        const unsigned char byte = b[i];
+        if (byte < 0x80) {
+            *next++ = byte;
             ++i;
-            continue;
-        }
-        if (isFourByteSequence(bytes, i)) {
-            appendDecoded(out, gbkDecoder(), bytes.substr(runStart, i - runStart));
-            appendDecoded(out, gb18030Decoder(), bytes.substr(i, 4));
+        } else if (byte == 0x80 || byte == 0xFF) {
+            const char16_t c = byte == 0x80 ? t.byte80 : t.byteFF;
+            *next++ = c != 0 ? c : kReplacement;
+            ++i;
+        } else if (isFourByteSequence(bytes, i)) {
+            const char32_t c = fourByteCharacter(fourByteIndexAt(b + i));
+            if (c >= 0x10000) {
+                *next++ = QChar::highSurrogate(c);
+                *next++ = QChar::lowSurrogate(c);
+            } else {
+                *next++ = static_cast<char16_t>(c);
+            }
             i += 4;
-            runStart = i;
-            continue;
+        } else if (i + 1 < bytes.size() && isTrail(b[i + 1])) {
+            const char16_t c = t.doubleByte[static_cast<std::size_t>(
+                (byte - kFirstLead) * kTrailCount + (b[i + 1] - kFirstTrail))];
+            *next++ = c != 0 ? c : kReplacement;
+            i += 2;
+        } else {
+            // A lead byte without its trail byte: the next byte is read on its own.
+            *next++ = kReplacement;
+            ++i;
         }
-        if (i + 1 == bytes.size()) {
-            // A lead byte cut from its trail byte; a stateless decoder would drop it.
-            appendDecoded(out, gbkDecoder(), bytes.substr(runStart, i - runStart));
-            out += QChar(QChar::ReplacementCharacter);
-            return out;
-        }
-        i += 2;
     }
-    appendDecoded(out, gbkDecoder(), bytes.substr(runStart));
+    out.truncate(static_cast<qsizetype>(next - reinterpret_cast<char16_t*>(out.data())));
     return out;
 }
 
 Text fromUnicode(const QString& text) {
-    QStringEncoder& encoder = gbkEncoder();
-    encoder.resetState();
-    QByteArray whole = encoder.encode(text);
-    if (!encoder.hasError()) {
-        return Text(whole.constData(), static_cast<std::size_t>(whole.size()));
-    }
-    // Some character is outside GBK: encode character by character and give
-    // those the GB18030 four-byte form.
+    const Tables& t = tables();
     Text out;
     out.reserve(static_cast<std::size_t>(text.size()) * 2);
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype units = (text[i].isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
-        const QStringView character = QStringView(text).mid(i, units);
-        encoder.resetState();
-        QByteArray bytes = encoder.encode(character);
-        if (encoder.hasError()) {
-            QStringEncoder& fallback = gb18030Encoder();
-            fallback.resetState();
-            bytes = fallback.encode(character);
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t c = units[i];
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
+            c = QChar::surrogateToUcs4(units[i], units[i + 1]);
+            ++i;
+        } else if (QChar::isSurrogate(c)) {
+            c = kReplacement;  // a lone surrogate is no character: written as U+FFFD
         }
-        out.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        i += units;
+        appendCharacter(out, t, c);
     }
     return out;
+}
+
+bool isInCodePage936(char32_t character) {
+    return character < 0x10000 && (character < 0x80 || tables().codeOf[character] != 0);
 }
 
 }  // namespace kavrun::gbk

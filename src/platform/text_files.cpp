@@ -2,7 +2,13 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include "platform/gbk.h"
 
@@ -14,27 +20,65 @@ QString FileName(const Text& path) {
     return gbk::toUnicode(path);
 }
 
-bool HasNonAscii(std::string_view bytes) {
-    for (char byte : bytes) {
-        if (static_cast<unsigned char>(byte) >= 0x80) {
-            return true;
+// Reads to the end; the file may have grown since its size was taken.
+FileReadFailure ReadUpToLimit(int fd, std::size_t expectedSize, std::string& bytes) {
+    bytes.resize(expectedSize + 1);
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (bytes.size() > static_cast<std::size_t>(kLoadedFileSizeLimit)) {
+                return FileReadFailure::TooLarge;
+            }
+            bytes.resize(
+                std::min(bytes.size() * 2, static_cast<std::size_t>(kLoadedFileSizeLimit) + 1));
         }
+        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return FileReadFailure::CannotRead;
+        }
+        if (got == 0) {
+            bytes.resize(filled);
+            return FileReadFailure::None;
+        }
+        filled += static_cast<std::size_t>(got);
     }
-    return false;
 }
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const Text& path) {
-    QFile file(FileName(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
+FileReadResult ReadWholeFile(const Text& path) {
+    const QByteArray name = QFile::encodeName(FileName(path));
+    struct stat status {};
+    // Look before opening: opening a named pipe or a device can block or act.
+    if (::stat(name.constData(), &status) != 0) {
+        return {{}, FileReadFailure::CannotRead};
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return std::nullopt;
+    if (!S_ISREG(status.st_mode)) {
+        return {{}, FileReadFailure::NotARegularFile};
     }
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    // O_NONBLOCK: should the path have been replaced by a pipe meanwhile.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return {{}, FileReadFailure::CannotRead};
+    }
+    FileReadResult result;
+    if (::fstat(fd, &status) != 0) {
+        result.failure = FileReadFailure::CannotRead;
+    } else if (!S_ISREG(status.st_mode)) {
+        result.failure = FileReadFailure::NotARegularFile;
+    } else if (status.st_size > kLoadedFileSizeLimit) {
+        result.failure = FileReadFailure::TooLarge;
+    } else {
+        result.failure = ReadUpToLimit(fd, static_cast<std::size_t>(status.st_size), result.bytes);
+    }
+    ::close(fd);
+    if (result.failure != FileReadFailure::None) {
+        result.bytes.clear();
+    }
+    return result;
 }
 
 bool WriteFileAtomically(const Text& path, std::string_view bytes) {
@@ -48,21 +92,6 @@ bool WriteFileAtomically(const Text& path, std::string_view bytes) {
         return false;
     }
     return file.commit();
-}
-
-Text DecodeLoadedText(std::string_view bytes) {
-    const std::string_view text = bytes.substr(0, bytes.find('\0'));
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    const bool marked = text.substr(0, kByteOrderMark.size()) == kByteOrderMark;
-    if (marked || HasNonAscii(text)) {
-        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        const QString decoded = utf8.decode(QByteArrayView(text.data(), text.size()));
-        if (!utf8.hasError()) {
-            return gbk::fromUnicode(marked && decoded.startsWith(QChar(0xFEFF)) ? decoded.mid(1)
-                                                                                : decoded);
-        }
-    }
-    return Text(text);
 }
 
 }  // namespace kavrun

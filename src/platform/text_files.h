@@ -3,21 +3,32 @@
 // Whole-file reads and writes of text files the user chose; paths are GBK
 // texts as the dialogs give them.
 
-#include <optional>
+#include <string>
 
 #include "platform/text.h"
 
 namespace kavrun {
 
-// The file's bytes, or nothing when it cannot be read.
-std::optional<std::string> ReadWholeFile(const Text& path);
+// Files loaded whole are held in memory twice over while they are converted.
+constexpr long long kLoadedFileSizeLimit = 64LL * 1024 * 1024;
+
+enum class FileReadFailure {
+    None,
+    CannotRead,       // missing, no permission, an I/O error
+    NotARegularFile,  // a folder, a named pipe, a device, a socket
+    TooLarge,         // beyond kLoadedFileSizeLimit
+};
+
+struct FileReadResult {
+    std::string bytes;
+    FileReadFailure failure = FileReadFailure::None;
+};
+
+// The bytes of a regular file up to the size limit. Never blocks on what is
+// not a regular file: such a path is not even opened for reading.
+FileReadResult ReadWholeFile(const Text& path);
 
 // Replaces the file with the bytes at once: a failure leaves the old file whole.
 bool WriteFileAtomically(const Text& path, std::string_view bytes);
-
-// The text of a loaded file: the bytes up to the first zero byte, as GBK;
-// bytes that are valid UTF-8 holding a non-ASCII character, or that start
-// with the UTF-8 byte order mark, are read as UTF-8.
-Text DecodeLoadedText(std::string_view bytes);
 
 }  // namespace kavrun

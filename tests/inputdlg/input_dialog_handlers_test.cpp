@@ -1,5 +1,7 @@
 #include "inputdlg/input_dialog_handlers.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -147,6 +149,34 @@ TEST_F(InputDialogHandlersTest, AFileThatCannotBeReadKeepsTheText) {
     LoadTextFileIntoInput(context_);
     EXPECT_EQ(view_.input, "kept");
     EXPECT_EQ(messages_.shown.size(), 1u);
+}
+
+TEST_F(InputDialogHandlersTest, APipeADeviceAFolderOrAHugeFileKeepsTheTextAndWarns) {
+    ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);  // nobody writes to it
+    std::filesystem::create_directory(dir_ / "folder");
+    { std::ofstream sparse(dir_ / "huge.txt", std::ios::binary); }
+    std::filesystem::resize_file(dir_ / "huge.txt", 10ULL << 30);  // 10 GB, no room taken
+    struct Case {
+        Text path;
+        Text warning;
+    };
+    const Case cases[] = {
+        {PathOf("pipe"), Gbk("读入失败！这不是普通文件：")},
+        {"/dev/zero", Gbk("读入失败！这不是普通文件：")},
+        {PathOf("folder"), Gbk("读入失败！这不是普通文件：")},
+        {PathOf("huge.txt"), Gbk("读入失败！文件超过 64 MB：")},
+        {PathOf("missing.txt"), Gbk("读入失败！")},
+    };
+    Request("kept");
+    for (const Case& c : cases) {
+        messages_.shown.clear();
+        files_.commonAnswer = c.path;
+        LoadTextFileIntoInput(context_);
+        EXPECT_EQ(view_.input, "kept") << c.path;
+        ASSERT_EQ(messages_.shown.size(), 1u) << c.path;
+        EXPECT_EQ(messages_.shown[0].kind, MessageKind::Warning);
+        EXPECT_EQ(messages_.shown[0].message, c.warning + "\r\n" + c.path);
+    }
 }
 
 TEST_F(InputDialogHandlersTest, ChosenFileNamesGoOnePerLine) {

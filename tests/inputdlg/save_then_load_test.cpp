@@ -1,0 +1,186 @@
+// What the text input dialog saves, it loads back; UTF-8 files with Chinese
+// text still load as UTF-8.
+
+#include <QStringDecoder>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+
+#include "inputdlg/fake_dialog.h"
+#include "inputdlg/input_dialog_handlers.h"
+#include "platform/gbk.h"
+#include "platform/literal.h"
+#include "support/temp_dir.h"
+
+namespace kavrun::testing {
+namespace {
+
+class SaveThenLoadTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        records_.request.visible = true;
+        ApplyInputRequest(context_);
+        files_.commonAnswer = (dir_ / "saved.txt").string();
+    }
+    // Saves the text through Save as, empties the input area, loads the file.
+    Text SaveAndLoad(const Text& text) {
+        view_.input = text;
+        SaveInputAs(context_);
+        view_.input = "(before loading)";
+        LoadTextFileIntoInput(context_);
+        return view_.input;
+    }
+    Text Load(const std::filesystem::path& path) {
+        files_.commonAnswer = path.string();
+        view_.input = "(before loading)";
+        LoadTextFileIntoInput(context_);
+        return view_.input;
+    }
+
+    TempDir dir_;
+    InputTextRecords records_;
+    FakeInputDialogView view_;
+    ScriptedFileDialogs files_;
+    ScriptedMessageBoxes messages_;
+    InputDialogContext context_{records_, view_, files_, messages_};
+};
+
+// Random texts of the characters the program holds, as its widgets give them.
+class RandomTexts {
+  public:
+    explicit RandomTexts(std::uint32_t seed) : random_(seed) {
+        for (char16_t c = 0x20; c < 0x7F; ++c) {
+            ascii_.push_back(c);
+        }
+        // The GBK symbol rows: punctuation, full-width forms, kana, Greek, ...
+        for (int lead = 0xA1; lead <= 0xA9; ++lead) {
+            for (int trail = 0xA1; trail <= 0xFE; ++trail) {
+                const QString c =
+                    gbk::toUnicode(Text{static_cast<char>(lead), static_cast<char>(trail)});
+                if (c.size() == 1 && c[0].category() != QChar::Other_PrivateUse) {
+                    symbols_.push_back(c[0].unicode());
+                }
+            }
+        }
+    }
+
+    enum class Kind { Ascii, Chinese, Mixed };
+
+    QString text(Kind kind, int length) {
+        QString text;
+        while (text.size() < length) {
+            text += character(kind);
+        }
+        return text;
+    }
+
+  private:
+    QString character(Kind kind) {
+        const int pick = static_cast<int>(below(100));
+        if (kind == Kind::Ascii || (kind == Kind::Mixed && pick < 35)) {
+            return pick % 17 == 0 ? QStringLiteral("\r\n") : QString(QChar(draw(ascii_)));
+        }
+        if (pick < 80) {
+            // Every one of them is in GBK.
+            return QString(QChar(static_cast<char16_t>(0x4E00 + below(0x9FA6 - 0x4E00))));
+        }
+        if (pick < 95) {
+            return QString(QChar(draw(symbols_)));
+        }
+        // Outside GBK: an emoji, a rare ideograph, a Hangul syllable.
+        const char32_t firsts[] = {0x1F600, 0x20000, 0xAC00};
+        const std::uint32_t counts[] = {80, 0xA6D0, 11172};
+        const std::uint32_t which = below(3);
+        const char32_t c = firsts[which] + below(counts[which]);
+        return QString::fromUcs4(&c, 1);
+    }
+    std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(random_() % n); }
+    char16_t draw(const std::vector<char16_t>& pool) {
+        return pool[below(static_cast<std::uint32_t>(pool.size()))];
+    }
+
+    std::mt19937 random_;
+    std::vector<char16_t> ascii_;
+    std::vector<char16_t> symbols_;
+};
+
+bool IsValidUtf8(const Text& bytes) {
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    utf8.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return !utf8.hasError();
+}
+
+// A double-byte character E080..F4BF: the only ones that let a GBK text pass
+// for UTF-8 holding a character from U+0800 up.
+bool HoldsUtf8LookAlike(const QString& text) {
+    for (QChar c : text) {
+        const Text bytes = gbk::fromUnicode(QString(c));
+        if (bytes.size() == 2) {
+            const auto lead = static_cast<unsigned char>(bytes[0]);
+            const auto trail = static_cast<unsigned char>(bytes[1]);
+            if (lead >= 0xE0 && lead <= 0xF4 && trail >= 0x80 && trail <= 0xBF) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(SaveThenLoadTest, ASavedTextLoadsBackAsItWas) {
+    RandomTexts random(20240611);
+    struct Run {
+        RandomTexts::Kind kind;
+        int shortest, longest, count;
+    };
+    const Run runs[] = {
+        {RandomTexts::Kind::Ascii, 1, 5, 200},       {RandomTexts::Kind::Chinese, 1, 5, 1500},
+        {RandomTexts::Kind::Mixed, 1, 5, 1500},      {RandomTexts::Kind::Ascii, 200, 3000, 20},
+        {RandomTexts::Kind::Chinese, 200, 3000, 40}, {RandomTexts::Kind::Mixed, 200, 3000, 40},
+    };
+    std::mt19937 lengths(7);
+    int changed = 0;
+    for (const Run& run : runs) {
+        for (int i = 0; i < run.count; ++i) {
+            const int length =
+                run.shortest + static_cast<int>(lengths() % (run.longest - run.shortest + 1));
+            const QString text = random.text(run.kind, length);
+            const Text saved = gbk::fromUnicode(text);
+            const Text loaded = SaveAndLoad(saved);
+            if (loaded == saved) {
+                continue;
+            }
+            // The one way a save can come back otherwise (see DecodeLoadedText).
+            ++changed;
+            EXPECT_TRUE(HoldsUtf8LookAlike(text) && IsValidUtf8(saved))
+                << "saved " << text.toStdString() << ", loaded "
+                << gbk::toUnicode(loaded).toStdString();
+        }
+    }
+    EXPECT_EQ(messages_.texts(), std::vector<Text>(messages_.shown.size(), Gbk("写出成功！")));
+    RecordProperty("changed", changed);
+}
+
+TEST_F(SaveThenLoadTest, Utf8FilesWithChineseTextLoadAsUtf8) {
+    const std::filesystem::path fixtures = KAVRUN_INPUTDLG_FIXTURES;
+    struct Case {
+        const char* file;
+        const char* text;  // in UTF-8
+    };
+    const Case cases[] = {
+        {"utf8_short.txt", "你好\n"},
+        {"utf8_with_mark.txt", "说明：带字节顺序标记的文件\r\n"},
+        {"utf8_exchange.txt",
+         "txt,,,纯文本文件，任何文本编辑器都能打开。;;;pdf,,,便携式文档格式（PDF），\n"
+         "由 Adobe 公司提出；阅读器很多。;;;7z,,,7-Zip 压缩包 📦;;;mp3,,,“MPEG-1 "
+         "音频第三层”的声音文件;;;\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Load(fixtures / c.file), gbk::fromUnicode(QString::fromUtf8(c.text))) << c.file;
+    }
+    EXPECT_TRUE(messages_.shown.empty());
+}
+
+}  // namespace
+}  // namespace kavrun::testing
