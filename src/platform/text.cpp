@@ -67,14 +67,40 @@ bool isDigit(char c) {
 
 // For a decimal number too large or too small for a double: true when it is
 // too small, that is its exponent is negative or its integer part is zero.
+// For a number too large or too small for a double: whether it is too small.
+// Decided by its size (the decimal place of its first significant digit plus
+// its exponent), not by its spelling: "0.5e400" is too large.
 bool isUnderflow(std::string_view number) {
-    const std::size_t exponent = number.find_first_of("eE");
-    if (exponent != std::string_view::npos && exponent + 1 < number.size() &&
-        number[exponent + 1] == '-') {
-        return true;
+    if (!number.empty() && (number.front() == '-' || number.front() == '+')) {
+        number.remove_prefix(1);
     }
-    const std::string_view integerPart = number.substr(0, number.find_first_of(".eE"));
-    return integerPart.find_first_not_of('0') == std::string_view::npos;
+    const std::size_t exponentAt = number.find_first_of("eE");
+    const std::string_view mantissa = number.substr(0, exponentAt);
+    long long exponent = 0;
+    if (exponentAt != std::string_view::npos) {
+        std::string_view digits = number.substr(exponentAt + 1);
+        const bool negative = !digits.empty() && digits.front() == '-';
+        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
+            digits.remove_prefix(1);
+        }
+        constexpr long long kSaturated = 1LL << 40;
+        for (const char digit : digits) {
+            exponent = std::min(exponent * 10 + (digit - '0'), kSaturated);
+        }
+        exponent = negative ? -exponent : exponent;
+    }
+    const std::size_t point = mantissa.find('.');
+    const std::string_view integerPart = mantissa.substr(0, point);
+    const std::size_t firstSignificant = integerPart.find_first_not_of('0');
+    long long place = 0;
+    if (firstSignificant != std::string_view::npos) {
+        place = static_cast<long long>(integerPart.size() - firstSignificant) - 1;
+    } else {
+        const std::string_view fraction =
+            point == std::string_view::npos ? std::string_view() : mantissa.substr(point + 1);
+        place = -static_cast<long long>(fraction.find_first_not_of('0')) - 1;
+    }
+    return place + exponent < 0;
 }
 
 }  // namespace

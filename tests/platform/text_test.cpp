@@ -122,6 +122,14 @@ TEST(TextOperations, ToNumberReadsTheLeadingDecimalNumber) {
         {"inf", 0},
         {"0x10", 0},
         {"1e999", HUGE_VAL},
+        // Out of range: judged by size, not by spelling.
+        {"0.5e400", HUGE_VAL},
+        {".49e324", HUGE_VAL},
+        {"-0.5e400", -HUGE_VAL},
+        {"1" + Text(400, '0'), HUGE_VAL},
+        {"1e-999", 0},
+        {"0.000001e-400", 0},
+        {"12e99999999999999999999999", HUGE_VAL},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(toNumber(c.t), c.expected) << "toNumber('" << c.t << "')";
