@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "store/extension_database.h"
 
@@ -31,19 +32,27 @@ inline Text ExtensionOf(long long i) {
     return Numbered("e", i);
 }
 
-// A database file of `count` records "e1" ... with 200-byte annotations.
+// A database file of `count` records "e1" ... with 200-byte annotations,
+// with its index file current beside it.
 inline std::filesystem::path MakeDatabase(const std::filesystem::path& dir, long long count) {
     const std::filesystem::path path = dir / "bench.edb";
     ExtensionDatabase db;
     db.Create(path, {{kExtensionFieldName, kFixedTextType, kExtensionWidth},
                      {kAnnotationFieldName, kFixedTextType, kAnnotationWidth}});
     db.Open(path);
-    db.BeginBatch();
-    const Text annotation(200, 'a');
+    db.CreateIndex(kIndexName, IgnoreCase | IgnoreSpaces, kExtensionFieldName);
+    std::vector<Text> extensions;
+    extensions.reserve(static_cast<std::size_t>(count));
     for (long long i = 1; i <= count; ++i) {
-        db.AppendRecord(ExtensionOf(i), annotation);
+        extensions.push_back(ExtensionOf(i));
     }
-    db.EndBatch(true);
+    const Text annotation(200, 'a');
+    std::vector<NewRecord> records;
+    records.reserve(extensions.size());
+    for (const Text& extension : extensions) {
+        records.push_back({extension, annotation});
+    }
+    db.ApplyMerge({}, records);
     db.Close();
     return path;
 }

@@ -101,7 +101,8 @@ void BM_DuplicateWalkGrouped(benchmark::State& state) {
     const WalkInput input = MakeWalkInput();
     std::vector<bool> removed;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(WalkDuplicates(KeyList(input.stored), KeyList(input.entries), AutoLike, removed));
+        benchmark::DoNotOptimize(
+            WalkDuplicates(KeyList(input.stored), KeyList(input.entries), AutoLike, removed));
     }
 }
 BENCHMARK(BM_DuplicateWalkGrouped)->Unit(benchmark::kMillisecond);

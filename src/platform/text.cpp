@@ -135,7 +135,20 @@ long long find(std::string_view t, std::string_view s, long long start, bool ign
     if (start > length(t)) {
         return -1;
     }
-    for (auto i = static_cast<std::size_t>(start - 1); i < t.size(); i += characterSize(t, i)) {
+    auto i = static_cast<std::size_t>(start - 1);
+    if (!ignoreCase && !s.empty()) {
+        // The common case in one tight loop: every exchange text is read so.
+        const char first = s.front();
+        while (t.size() - i >= s.size()) {
+            const char byte = t[i];
+            if (byte == first && t.compare(i, s.size(), s) == 0) {
+                return static_cast<long long>(i) + 1;
+            }
+            i += characterSize(t, i);
+        }
+        return -1;
+    }
+    for (; i < t.size(); i += characterSize(t, i)) {
         if (matchesAt(t, i, s, ignoreCase)) {
             return static_cast<long long>(i) + 1;
         }

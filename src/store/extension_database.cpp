@@ -23,22 +23,30 @@ namespace kavrun {
 using store::Statement;
 using store::Transaction;
 
-Text StoredValue(std::string_view value, int width) {
-    const std::string_view text = value.substr(0, value.find('\0'));
-    const std::size_t limit = std::min(static_cast<std::size_t>(std::max(width, 0)), text.size());
+std::size_t StoredLength(std::string_view value, int width) {
+    const std::size_t end = std::min(value.find('\0'), value.size());
+    const std::size_t limit = std::min(static_cast<std::size_t>(std::max(width, 0)), end);
     // Whole characters only: one that the cut would split, or a lead byte
     // without its trail byte, is left out, so that no stored text ends in a
     // dangling lead byte (which would take the next separator of an export
-    // for its trail byte).
-    std::size_t end = 0;
-    while (end < limit) {
-        const std::size_t size = text::isLeadByte(text[end]) ? 2 : 1;
-        if (end + size > limit) {
+    // for its trail byte). A last byte below 0x80 always ends a character,
+    // so most values need no walk.
+    if (limit == 0 || !text::isLeadByte(value[limit - 1])) {
+        return limit;
+    }
+    std::size_t whole = 0;
+    while (whole < limit) {
+        const std::size_t size = text::isLeadByte(value[whole]) ? 2 : 1;
+        if (whole + size > limit) {
             break;
         }
-        end += size;
+        whole += size;
     }
-    return Text(text.substr(0, end));
+    return whole;
+}
+
+Text StoredValue(std::string_view value, int width) {
+    return Text(value.substr(0, StoredLength(value, width)));
 }
 
 Text NormaliseKey(std::string_view value, int flags, int width) {
@@ -237,28 +245,24 @@ class ExtensionDatabase::Impl {
         if (db_ == nullptr || !index_) {
             return false;
         }
-        const Text key = index_->keyOf(StoredValue(value, index_->settings().width));
+        const Text key = index_->keyOf(value);
         for (int attempt = 0; attempt < 2; ++attempt) {
             if (!numbers_.loaded() && !numbers_.load()) {
                 return false;
             }
             const long long fromId = firstIdFromCursor();
-            long long mainVersion = 0;
-            long long indexVersion = 0;
             std::optional<long long> foundId;
             std::array<Text, 2> fields;
             int result = SQLITE_ROW;
             {
                 auto use = index_->find().use();
-                use.bindBytes(1, key).bind(2, fromId);
+                use.bindBytesInPlace(1, key).bind(2, fromId);
                 result = use.step();
                 if (result == SQLITE_ROW) {
-                    mainVersion = use.integer(0);
-                    indexVersion = use.integer(1);
-                    if (!use.isNull(2)) {
-                        foundId = use.integer(2);
-                        fields = {use.bytes(3), use.bytes(4)};
-                    }
+                    foundId = use.integer(0);
+                    fields = {use.bytes(1), use.bytes(2)};
+                } else if (result == SQLITE_DONE) {
+                    result = SQLITE_ROW;
                 }
             }
             if (result != SQLITE_ROW) {
@@ -268,9 +272,16 @@ class ExtensionDatabase::Impl {
                 }
                 return findWithoutIndex(key);
             }
-            if (mainVersion != seenMain_ || indexVersion != seenIndex_) {
-                observe(mainVersion, indexVersion);
-                continue;  // again, with the map and the index as they are now
+            // The read above noticed any commit since the last one; only
+            // then is it worth asking whether another copy made it.
+            if (filesChangedSinceLastLook() && attempt == 0) {
+                bool anotherCopyChanged = false;
+                if (!follow(&anotherCopyChanged)) {
+                    return false;
+                }
+                if (anotherCopyChanged) {
+                    continue;  // again, with the map and the index as they are now
+                }
             }
             if (indexStale_) {
                 return findWithoutIndex(key);
@@ -468,23 +479,33 @@ class ExtensionDatabase::Impl {
         if (!transaction.begun() || !sync()) {
             return false;
         }
-        for (const RecordId id : removals) {
-            if (!statements_.mark.use().bind(1, id).run()) {
-                return false;
-            }
-        }
+        // The removals go at once rather than marked and purged: nobody sees
+        // the marks of a merge, which is written whole or not at all.
+        std::vector<RecordId> gone(removals.begin(), removals.end());
+        std::sort(gone.begin(), gone.end());
+        gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
         std::vector<long long> purged;
+        if (!removeRecords(gone, purged)) {
+            return false;
+        }
+        // And whatever was marked before.
         if (!purgeInTransaction(purged)) {
             return false;
         }
+        std::sort(purged.begin(), purged.end());
         std::vector<long long> appended;
         appended.reserve(additions.size());
         for (const NewRecord& record : additions) {
-            const std::optional<long long> id = insertRecord(record.extension, record.annotation);
+            const std::optional<long long> id =
+                insertRecord(record.extension, record.annotation, /*withKey=*/false);
             if (!id) {
                 return false;
             }
             appended.push_back(*id);
+        }
+        // The new keys in one sorted pass rather than one by one.
+        if (index_ && !appended.empty() && !index_->insertKeysFrom(appended.front())) {
+            return false;
         }
         if (!advanceStamp() || !transaction.commit()) {
             return false;
@@ -525,7 +546,7 @@ class ExtensionDatabase::Impl {
   private:
     struct Statements {
         Statement mainVersion;
-        Statement bothVersions;
+        Statement indexVersion;
         std::array<Statement, 2> read;
         std::array<Statement, 2> write;
         Statement append;
@@ -533,6 +554,7 @@ class ExtensionDatabase::Impl {
         Statement anyMarked;
         Statement markedIds;
         Statement purgeMarked;
+        Statement remove;
         Statement readRange;
         Statement readSummaries;
         Statement advanceStamp;
@@ -560,33 +582,45 @@ class ExtensionDatabase::Impl {
         return numbers_.loaded() || numbers_.load();
     }
 
-    bool follow() {
-        long long main = -1;
-        long long index = seenIndex_;
-        if (index_) {
-            auto use = statements_.bothVersions.use();
-            if (use.step() == SQLITE_ROW) {
-                main = use.integer(0);
-                index = use.integer(1);
-            }
-        } else {
-            main = readMainVersion();
-        }
-        if (main < 0) {
+    // `changed` tells whether another connection had committed.
+    bool follow(bool* changed = nullptr) {
+        const long long main = readVersion(statements_.mainVersion);
+        const long long index = index_ ? readVersion(statements_.indexVersion) : seenIndex_;
+        if (main < 0 || (index_ && index < 0)) {
             return false;
         }
-        observe(main, index);
+        const bool observed = observe(main, index);
+        if (changed != nullptr) {
+            *changed = observed;
+        }
         return true;
     }
 
-    long long readMainVersion() {
-        auto use = statements_.mainVersion.use();
+    static long long readVersion(Statement& statement) {
+        auto use = statement.use();
         return use.step() == SQLITE_ROW ? use.integer(0) : -1;
+    }
+
+    long long readMainVersion() { return readVersion(statements_.mainVersion); }
+
+    // Whether either file changed, by this connection or another, since the
+    // last look: the pagers count it without a statement.
+    bool filesChangedSinceLastLook() {
+        unsigned int main = 0;
+        unsigned int index = 0;
+        sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &main);
+        if (index_) {
+            sqlite3_file_control(db_, "enx", SQLITE_FCNTL_DATA_VERSION, &index);
+        }
+        const bool changed = main != pagerMain_ || index != pagerIndex_;
+        pagerMain_ = main;
+        pagerIndex_ = index;
+        return changed;
     }
 
     // Versions seen in a read: a change by another connection makes the map
     // be read again and the index be checked against the records.
-    void observe(long long mainVersion, long long indexVersion) {
+    bool observe(long long mainVersion, long long indexVersion) {
         const bool mainChanged = mainVersion != seenMain_;
         const bool indexChanged = index_ && indexVersion != seenIndex_;
         seenMain_ = mainVersion;
@@ -598,6 +632,7 @@ class ExtensionDatabase::Impl {
         if (index_ && (mainChanged || indexChanged)) {
             refreshIndex();
         }
+        return mainChanged || indexChanged;
     }
 
     // Another copy's change may have left the index behind (it ran without
@@ -614,7 +649,7 @@ class ExtensionDatabase::Impl {
 
     bool attachIndex(const std::filesystem::path& file, const store::IndexSettings& settings) {
         index_.reset();
-        statements_.bothVersions = {};
+        statements_.indexVersion = {};
         int result = SQLITE_OK;
         index_ = store::IndexFile::Attach(db_, file, settings, result);
         if (!index_ && IsDamage(result)) {
@@ -631,15 +666,11 @@ class ExtensionDatabase::Impl {
         if (!index_) {
             return fail(ProblemOf(result == SQLITE_OK ? SQLITE_ERROR : result));
         }
-        statements_.bothVersions =
-            Statement(db_,
-                      "SELECT (SELECT data_version FROM main.pragma_data_version), "
-                      "(SELECT data_version FROM enx.pragma_data_version)");
-        auto use = statements_.bothVersions.use();
-        seenIndex_ = use.step() == SQLITE_ROW ? use.integer(1) : -1;
+        statements_.indexVersion = Statement(db_, "PRAGMA enx.data_version");
+        seenIndex_ = readVersion(statements_.indexVersion);
         indexStale_ = false;
         problem_ = StoreProblem::None;
-        return statements_.bothVersions.valid();
+        return statements_.indexVersion.valid();
     }
 
     bool recoverIndex() {
@@ -725,20 +756,55 @@ class ExtensionDatabase::Impl {
                advanceStamp();
     }
 
-    std::optional<long long> insertRecord(std::string_view extension, std::string_view annotation) {
-        const std::array<Text, 2> values{StoredValue(extension, width(kExtensionField)),
-                                         StoredValue(annotation, width(kAnnotationField))};
-        if (!statements_.append.use().bindBytes(1, values[0]).bindBytes(2, values[1]).run()) {
+    std::optional<long long> insertRecord(std::string_view extension, std::string_view annotation,
+                                          bool withKey = true) {
+        const std::array<std::string_view, 2> values{
+            extension.substr(0, StoredLength(extension, width(kExtensionField))),
+            annotation.substr(0, StoredLength(annotation, width(kAnnotationField)))};
+        if (!statements_.append.use()
+                 .bindBytesInPlace(1, values[0])
+                 .bindBytesInPlace(2, values[1])
+                 .run()) {
             return std::nullopt;
         }
         const long long id = sqlite3_last_insert_rowid(db_);
-        if (index_) {
-            const Text& indexed = values[static_cast<std::size_t>(index_->settings().field - 1)];
+        if (index_ && withKey) {
+            const std::string_view indexed =
+                values[static_cast<std::size_t>(index_->settings().field - 1)];
             if (!index_->insert(index_->keyOf(indexed), id)) {
                 return std::nullopt;
             }
         }
         return id;
+    }
+
+    // Removes records and their keys; records already gone are passed over.
+    // The keys go in key order, which visits the index's pages in turn.
+    bool removeRecords(const std::vector<RecordId>& sortedIds, std::vector<long long>& removed) {
+        std::vector<std::pair<Text, long long>> keys;
+        const int field = index_ ? index_->settings().field : kExtensionField;
+        for (const RecordId id : sortedIds) {
+            if (index_) {
+                const std::optional<Text> value = readFieldOf(id, field);
+                if (!value) {
+                    continue;
+                }
+                keys.emplace_back(index_->keyOf(*value), id);
+            }
+            if (!statements_.remove.use().bind(1, id).run()) {
+                return false;
+            }
+            if (sqlite3_changes(db_) == 1) {
+                removed.push_back(id);
+            }
+        }
+        std::sort(keys.begin(), keys.end());
+        for (const auto& [key, id] : keys) {
+            if (!index_->remove(key, id)) {
+                return false;
+            }
+        }
+        return true;
     }
 
     bool advanceStamp() {
@@ -814,6 +880,7 @@ class ExtensionDatabase::Impl {
         s.anyMarked = Statement(db_, "SELECT 1 FROM records WHERE marked <> 0 LIMIT 1");
         s.markedIds = Statement(db_, "SELECT id FROM records WHERE marked <> 0 ORDER BY id");
         s.purgeMarked = Statement(db_, "DELETE FROM records WHERE marked <> 0");
+        s.remove = Statement(db_, "DELETE FROM records WHERE id = ?1");
         s.readRange = Statement(
             db_, "SELECT extension, annotation FROM records WHERE id >= ?1 ORDER BY id LIMIT ?2");
         s.readSummaries =
@@ -823,7 +890,7 @@ class ExtensionDatabase::Impl {
         const bool prepared = s.mainVersion.valid() && s.read[0].valid() && s.read[1].valid() &&
                               s.write[0].valid() && s.write[1].valid() && s.append.valid() &&
                               s.mark.valid() && s.anyMarked.valid() && s.markedIds.valid() &&
-                              s.purgeMarked.valid() && s.readRange.valid() &&
+                              s.purgeMarked.valid() && s.remove.valid() && s.readRange.valid() &&
                               s.readSummaries.valid() && s.advanceStamp.valid() && numbers_.valid();
         return prepared ? SQLITE_OK : sqlite3_extended_errcode(db_);
     }
@@ -900,6 +967,9 @@ class ExtensionDatabase::Impl {
     // The versions of the two files last seen, to notice other connections.
     long long seenMain_ = -1;
     long long seenIndex_ = -1;
+    // The pagers' change counters at the last lookup.
+    unsigned int pagerMain_ = 0;
+    unsigned int pagerIndex_ = 0;
     // Set when the index could not be brought up to date: searches then go
     // through the records.
     bool indexStale_ = false;

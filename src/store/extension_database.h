@@ -43,6 +43,8 @@ Text NormaliseKey(std::string_view text, int flags = IgnoreCase | IgnoreSpaces,
 // double-byte character that would be split is left out whole, and so is a
 // lead byte that ends the value without its trail byte).
 Text StoredValue(std::string_view value, int width);
+// The number of bytes StoredValue keeps.
+std::size_t StoredLength(std::string_view value, int width);
 
 // Why the last Open, Create or CreateIndex failed.
 enum class StoreProblem {

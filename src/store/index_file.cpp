@@ -11,15 +11,12 @@ namespace kavrun::store {
 
 namespace {
 
-// Finds a key from the cursor on, reading the found record's fields and the
-// versions of both files in the same read, so one statement serves a lookup.
+// Finds a key from the cursor on, reading the found record's fields in the
+// same statement, so one statement serves a lookup.
 constexpr char kFindSql[] =
-    "SELECT v.main_version, v.index_version, f.id, f.extension, f.annotation FROM "
-    "(SELECT (SELECT data_version FROM main.pragma_data_version) AS main_version, "
-    "        (SELECT data_version FROM enx.pragma_data_version) AS index_version) AS v "
-    "LEFT JOIN (SELECT k.id AS id, r.extension AS extension, r.annotation AS annotation "
-    "           FROM enx.keys AS k JOIN main.records AS r ON r.id = k.id "
-    "           WHERE k.key = ?1 AND k.id >= ?2 ORDER BY k.id LIMIT 1) AS f";
+    "SELECT k.id, r.extension, r.annotation "
+    "FROM enx.keys AS k JOIN main.records AS r ON r.id = k.id "
+    "WHERE k.key = ?1 AND k.id >= ?2 ORDER BY k.id LIMIT 1";
 
 // The connection may not create files; an empty file is an empty database.
 bool EnsureFileExists(const std::filesystem::path& file) {
@@ -120,6 +117,12 @@ Text IndexFile::keyOf(std::string_view storedValue) const {
 
 bool IndexFile::insert(std::string_view key, long long id) {
     return insert_.use().bindBytes(1, key).bind(2, id).run();
+}
+
+bool IndexFile::insertKeysFrom(long long firstId) {
+    Statement fill(db_, settings_.field == kExtensionField ? kFillIndexFromExtensionSql
+                                                           : kFillIndexFromAnnotationSql);
+    return fill.use().bind(1, settings_.flags).bind(2, settings_.width).bind(3, firstId).run();
 }
 
 bool IndexFile::remove(std::string_view key, long long id) {

@@ -42,9 +42,11 @@ class IndexFile {
     Text keyOf(std::string_view storedValue) const;
 
     bool insert(std::string_view key, long long id);
+    // The keys of every record from this id on, in one sorted pass.
+    bool insertKeysFrom(long long firstId);
     bool remove(std::string_view key, long long id);
     // The lowest id of at least `fromId` under the key, with the record's
-    // fields, and the versions of both files as seen by the same read.
+    // fields.
     Statement& find() { return find_; }
 
     // Inside the caller's transaction.

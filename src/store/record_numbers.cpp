@@ -26,6 +26,13 @@ bool RecordNumbers::load() {
 }
 
 long long RecordNumbers::numberOf(long long id) const {
+    // Ids are dense until records are purged: try the place they would have.
+    if (!ids_.empty() && id >= ids_.front()) {
+        const auto guess = static_cast<std::size_t>(id - ids_.front());
+        if (guess < ids_.size() && ids_[guess] == id) {
+            return static_cast<long long>(guess) + 1;
+        }
+    }
     const auto found = std::lower_bound(ids_.begin(), ids_.end(), id);
     if (found == ids_.end() || *found != id) {
         return 0;

@@ -95,12 +95,15 @@ inline constexpr char kAdvanceIndexStampSql[] =
     "WHERE stamp = (SELECT stamp FROM main.kavrun_stamp)";
 inline constexpr char kAdvanceStampSql[] = "UPDATE main.kavrun_stamp SET stamp = stamp + 1";
 
+// The keys of the records from id ?3 on (all of them when it is not bound).
 inline constexpr char kFillIndexFromExtensionSql[] =
     "INSERT INTO enx.keys(key, id) "
-    "SELECT kavrun_key(extension, ?1, ?2), id FROM records ORDER BY 1, 2";
+    "SELECT kavrun_key(extension, ?1, ?2), id FROM records WHERE id >= coalesce(?3, 0) "
+    "ORDER BY 1, 2";
 inline constexpr char kFillIndexFromAnnotationSql[] =
     "INSERT INTO enx.keys(key, id) "
-    "SELECT kavrun_key(annotation, ?1, ?2), id FROM records ORDER BY 1, 2";
+    "SELECT kavrun_key(annotation, ?1, ?2), id FROM records WHERE id >= coalesce(?3, 0) "
+    "ORDER BY 1, 2";
 inline constexpr char kDropMarkedKeysFromExtensionSql[] =
     "DELETE FROM enx.keys WHERE (key, id) IN "
     "(SELECT kavrun_key(extension, ?1, ?2), id FROM records WHERE marked <> 0)";

@@ -51,6 +51,15 @@ Statement::Use& Statement::Use::bindBytes(int index, std::string_view bytes) {
     return *this;
 }
 
+Statement::Use& Statement::Use::bindBytesInPlace(int index, std::string_view bytes) {
+    if (statement_ != nullptr &&
+        sqlite3_bind_blob64(statement_, index, bytes.empty() ? "" : bytes.data(), bytes.size(),
+                            SQLITE_STATIC) != SQLITE_OK) {
+        bound_ = false;
+    }
+    return *this;
+}
+
 Statement::Use& Statement::Use::bindText(int index, std::string_view text) {
     if (statement_ != nullptr && sqlite3_bind_text64(statement_, index, text.data(), text.size(),
                                                      SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK) {

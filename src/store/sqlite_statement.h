@@ -33,6 +33,8 @@ class Statement {
 
         Use& bind(int index, long long value);
         Use& bindBytes(int index, std::string_view bytes);
+        // Without a copy: the bytes must stay until the use ends.
+        Use& bindBytesInPlace(int index, std::string_view bytes);
         Use& bindText(int index, std::string_view text);
         // SQLITE_ROW, SQLITE_DONE or an error code.
         int step();

@@ -1,0 +1,151 @@
+// One import in a process of its own, so that its peak memory is its own:
+//
+//   kavrun_bench_import_once prepare FOLDER N   database of N records and import text
+//   kavrun_bench_import_once kavrun FOLDER      the program's import (Auto)
+//   kavrun_bench_import_once floor FOLDER       the floor: parse, then insert the
+//                                               appended rows in one transaction
+//
+// The two runs print "seconds peak_megabytes" for the work after the text is
+// in memory; bench/run.sh runs them side by side and prints the ratios.
+//
+// The text: N entries, half of them upper-cased duplicates of stored records;
+// of those, half carry a longer annotation (300 bytes against 200) and replace
+// the stored record, the others a shorter one (100 bytes) and are dropped.
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "bench_support.h"
+#include "exchange/exchange_text.h"
+#include "exchange/import_records.h"
+
+namespace kavrun::bench {
+namespace {
+
+class AutoSettings : public ImportSettings {
+  public:
+    bool isSelected(DuplicatePolicy policy) const override {
+        return policy == DuplicatePolicy::Auto;
+    }
+    bool isPanelShown() const override { return false; }
+    void setPanelShown(bool) override {}
+    void setCloseButtonDefault(bool) override {}
+};
+
+class GivenText : public TextInputPrompt {
+  public:
+    explicit GivenText(Text text) : text_(std::move(text)) {}
+    bool ask(const Text&, const Text&, const Text&) override { return true; }
+    Text result() const override { return text_; }
+    Text takeResult() override { return std::move(text_); }
+
+  private:
+    Text text_;
+};
+
+class SilentMessages : public MessageBoxes {
+  public:
+    MessageAnswer show(MessageKind, const Text&) override { return MessageAnswer::Ok; }
+};
+
+Text ImportText(long long count) {
+    Text text;
+    text.reserve(static_cast<std::size_t>(count) * 220);
+    for (long long j = 1; j <= count; ++j) {
+        if (j > 1) {
+            text.append(";;;");
+        }
+        const bool duplicate = j % 2 == 0;
+        text.append(duplicate ? Numbered("E", j) : Numbered("new", j));
+        text.append(",,,");
+        text.append(duplicate && j % 4 == 0 ? 300 : duplicate ? 100 : 200, 'i');
+    }
+    return text;
+}
+
+Text ReadText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return Text(std::istreambuf_iterator<char>(in), {});
+}
+
+double PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The floor: the same parse, then the rows the import appends inserted into
+// an equal table in one transaction with one prepared statement.
+void FloorImport(const std::filesystem::path& database, Text text) {
+    const std::vector<ImportEntryView> entries = ParseExchangeViews(text);
+    sqlite3* db = nullptr;
+    sqlite3_open(database.c_str(), &db);
+    sqlite3_exec(db, "PRAGMA synchronous=FULL; BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO records(extension, annotation, marked) VALUES(?1, ?2, 0)",
+                       -1, &insert, nullptr);
+    for (std::size_t j = 0; j < entries.size(); ++j) {
+        const bool dropped = (j + 1) % 2 == 0 && (j + 1) % 4 != 0;
+        if (dropped) {
+            continue;
+        }
+        sqlite3_bind_blob(insert, 1, entries[j].extension.data(),
+                          static_cast<int>(entries[j].extension.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(insert, 2, entries[j].annotation.data(),
+                          static_cast<int>(entries[j].annotation.size()), SQLITE_STATIC);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+void KavrunImport(const std::filesystem::path& database, Text text) {
+    ExtensionDatabase db;
+    OpenIndexed(db, database);
+    AutoSettings settings;
+    GivenText input(std::move(text));
+    SilentMessages messages;
+    ImportContext context{db, settings, input, messages};
+    ImportRecords(context);
+}
+
+}  // namespace
+}  // namespace kavrun::bench
+
+int main(int argc, char** argv) {
+    using namespace kavrun::bench;
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s prepare|kavrun|floor FOLDER [N]\n", argv[0]);
+        return 2;
+    }
+    const std::string mode = argv[1];
+    const std::filesystem::path folder = argv[2];
+    const std::filesystem::path text = folder / "import.txt";
+    if (mode == "prepare") {
+        const long long count = argc > 3 ? std::atoll(argv[3]) : 100000;
+        std::filesystem::create_directories(folder);
+        MakeDatabase(folder, count);
+        std::ofstream(text, std::ios::binary) << ImportText(count);
+        return 0;
+    }
+    kavrun::Text loaded = ReadText(text);
+    const auto started = std::chrono::steady_clock::now();
+    if (mode == "kavrun") {
+        KavrunImport(folder / "bench.edb", std::move(loaded));
+    } else if (mode == "floor") {
+        FloorImport(folder / "bench.edb", std::move(loaded));
+    } else {
+        return 2;
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    std::printf("%.3f %.1f\n", took.count(), PeakMegabytes());
+    return 0;
+}
