@@ -1,19 +1,21 @@
 #pragma once
 
 // One running copy of the program per database. The first start holds a lock
-// named after the database and listens on a local socket; a later start on
-// the same database hands its request (show the window, or look at a file)
-// to the running copy and ends. The store stays safe for two processes all
-// the same; this keeps the user from meeting two windows on one database.
+// named after the database and listens on a local socket beside it; a later
+// start on the same database hands its request (show the window, or look at a
+// file) to the running copy and ends. The store stays safe for two processes
+// all the same; this keeps the user from meeting two windows on one database.
 
-#include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QStringList>
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace kavrun {
 
@@ -37,12 +39,21 @@ class SingleInstance : public QObject {
     static QString RuntimeFolder();
 
   private:
+    struct Connection {
+        std::unique_ptr<QSocketNotifier> notifier;
+        std::string received;
+    };
     void serve();
+    void accept();
+    void read(int socket);
+    void drop(int socket);
 
     QString lockPath_;
-    QString socketPath_;
+    std::string socketPath_;
     std::unique_ptr<QLockFile> lock_;
-    QLocalServer server_;
+    int listening_ = -1;
+    std::unique_ptr<QSocketNotifier> listener_;
+    std::map<int, Connection> connections_;
 };
 
 }  // namespace kavrun

@@ -1,4 +1,4 @@
-#include <curl/curl.h>
+#include "platform/curl_library.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -36,32 +36,35 @@ HttpOutcome::End EndOf(CURLcode result) {
 
 class CurlSession : public HttpSession {
   public:
-    explicit CurlSession(EventPump& events) : events_(events) {}
+    explicit CurlSession(EventPump& events) : events_(events), curl_(CurlLibrary::Get()) {}
     ~CurlSession() override { close(); }
 
     bool openRoot(const Text& agent, const std::optional<Text>& proxyList) override {
-        multi_ = curl_multi_init();
-        easy_ = curl_easy_init();
+        if (curl_ == nullptr) {
+            return false;  // the library could not be loaded
+        }
+        multi_ = curl_->multi_init();
+        easy_ = curl_->easy_init();
         if (multi_ == nullptr || easy_ == nullptr) {
             close();
             return false;
         }
-        curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy_, CURLOPT_USERAGENT, agent.c_str());
-        curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-        curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http");
-        curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlSession::onBody);
-        curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlSession::onHeader);
-        curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+        curl_->easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+        curl_->easy_setopt(easy_, CURLOPT_USERAGENT, agent.c_str());
+        curl_->easy_setopt(easy_, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+        curl_->easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http");
+        curl_->easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlSession::onBody);
+        curl_->easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+        curl_->easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlSession::onHeader);
+        curl_->easy_setopt(easy_, CURLOPT_HEADERDATA, this);
         if (proxyList) {
             Text proxy = *proxyList;
             if (proxy.rfind(kProxyListPrefix, 0) == 0) {
                 proxy.erase(0, sizeof(kProxyListPrefix) - 1);
             }
-            curl_easy_setopt(easy_, CURLOPT_PROXY, proxy.c_str());
+            curl_->easy_setopt(easy_, CURLOPT_PROXY, proxy.c_str());
         } else {
-            curl_easy_setopt(easy_, CURLOPT_PROXY, "");  // direct, whatever the environment says
+            curl_->easy_setopt(easy_, CURLOPT_PROXY, "");  // direct, whatever the environment says
         }
         return true;
     }
@@ -80,19 +83,19 @@ class CurlSession : public HttpSession {
             return false;
         }
         const std::string url = "http://" + host_ + "/";
-        if (curl_easy_setopt(easy_, CURLOPT_URL, url.c_str()) != CURLE_OK) {
+        if (curl_->easy_setopt(easy_, CURLOPT_URL, url.c_str()) != CURLE_OK) {
             return false;
         }
         if (port_ > 0 && port_ <= 65535) {
-            curl_easy_setopt(easy_, CURLOPT_PORT, static_cast<long>(port_));
+            curl_->easy_setopt(easy_, CURLOPT_PORT, static_cast<long>(port_));
         }
-        curl_easy_setopt(easy_, CURLOPT_REQUEST_TARGET, path.c_str());
+        curl_->easy_setopt(easy_, CURLOPT_REQUEST_TARGET, path.c_str());
         method_ = method;
         return true;
     }
 
     void setTimeouts(int connectMs, int receiveMs, int sendMs) override {
-        curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectMs));
+        curl_->easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectMs));
         receiveTimeout_ = std::chrono::milliseconds(receiveMs);
         sendTimeout_ = std::chrono::milliseconds(sendMs);
     }
@@ -109,29 +112,29 @@ class CurlSession : public HttpSession {
             }
             if (end > start) {
                 headerList_ =
-                    curl_slist_append(headerList_, headers.substr(start, end - start).c_str());
+                    curl_->slist_append(headerList_, headers.substr(start, end - start).c_str());
             }
             start = end + 2;
         }
         // No header beyond the caller's: an empty POST body goes without the
         // content headers the library would add.
-        headerList_ = curl_slist_append(headerList_, "Expect:");
+        headerList_ = curl_->slist_append(headerList_, "Expect:");
         if (method_ != "GET" && body.empty()) {
-            headerList_ = curl_slist_append(headerList_, "Content-Type:");
-            headerList_ = curl_slist_append(headerList_, "Content-Length:");
+            headerList_ = curl_->slist_append(headerList_, "Content-Type:");
+            headerList_ = curl_->slist_append(headerList_, "Content-Length:");
         }
-        curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
+        curl_->easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
         if (method_ == "GET") {
-            curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+            curl_->easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
         } else {
             body_ = body;
-            curl_easy_setopt(easy_, CURLOPT_POST, 1L);
-            curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, body_.data());
-            curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
-                             static_cast<curl_off_t>(body_.size()));
-            curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method_.c_str());
+            curl_->easy_setopt(easy_, CURLOPT_POST, 1L);
+            curl_->easy_setopt(easy_, CURLOPT_POSTFIELDS, body_.data());
+            curl_->easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
+                               static_cast<curl_off_t>(body_.size()));
+            curl_->easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method_.c_str());
         }
-        if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) {
+        if (curl_->multi_add_handle(multi_, easy_) != CURLM_OK) {
             return false;
         }
         added_ = true;
@@ -189,30 +192,30 @@ class CurlSession : public HttpSession {
 
     void close() override {
         if (multi_ != nullptr && easy_ != nullptr && added_) {
-            curl_multi_remove_handle(multi_, easy_);
+            curl_->multi_remove_handle(multi_, easy_);
         }
         added_ = false;
         if (easy_ != nullptr) {
-            curl_easy_cleanup(easy_);
+            curl_->easy_cleanup(easy_);
             easy_ = nullptr;
         }
         if (multi_ != nullptr) {
-            curl_multi_cleanup(multi_);
+            curl_->multi_cleanup(multi_);
             multi_ = nullptr;
         }
-        curl_slist_free_all(headerList_);
+        curl_->slist_free_all(headerList_);
         headerList_ = nullptr;
     }
 
   private:
     void drive() {
         int running = 0;
-        if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+        if (curl_->multi_perform(multi_, &running) != CURLM_OK) {
             finished_ = true;
             return;
         }
         int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+        while (CURLMsg* message = curl_->multi_info_read(multi_, &queued)) {
             if (message->msg == CURLMSG_DONE) {
                 finished_ = true;
                 result_ = message->data.result;
@@ -222,7 +225,7 @@ class CurlSession : public HttpSession {
             finished_ = true;
         }
         if (!finished_ && pending_.size() == pendingStart_) {
-            curl_multi_poll(multi_, nullptr, 0, kPollMilliseconds, nullptr);
+            curl_->multi_poll(multi_, nullptr, 0, kPollMilliseconds, nullptr);
         }
     }
 
@@ -251,6 +254,7 @@ class CurlSession : public HttpSession {
     EventPump& events_;
     CURLM* multi_ = nullptr;
     CURL* easy_ = nullptr;
+    const CurlLibrary* curl_;
     curl_slist* headerList_ = nullptr;
     Text host_;
     int port_ = 0;
@@ -272,13 +276,9 @@ class CurlSession : public HttpSession {
 
 }  // namespace
 
-CurlHttpClient::CurlHttpClient(EventPump& events) : events_(events) {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-}
+CurlHttpClient::CurlHttpClient(EventPump& events) : events_(events) {}
 
-CurlHttpClient::~CurlHttpClient() {
-    curl_global_cleanup();
-}
+CurlHttpClient::~CurlHttpClient() = default;
 
 std::unique_ptr<HttpSession> CurlHttpClient::newSession() {
     return std::make_unique<CurlSession>(events_);
