@@ -8,11 +8,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTimer>
 
 #include "platform/literal.h"
 #include "platform/qt/link_label_widget.h"
+#include "platform/qt/outer_placement.h"
 
 namespace kavrun {
 
@@ -58,7 +58,7 @@ void KeepSelectionVisible(QWidget* edit, bool visible) {
 MainWindow::MainWindow() {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    resize(kOuterWidth, kOuterHeight);
+    OuterPlacement::Apply(*this, {kOuterWidth, kOuterHeight});
 
     addButton = Button(this, "按钮添加", "添加(&T)", 6, 8);
     modifyButton = Button(this, "按钮修改", "修改(&X)", 78, 8);
@@ -120,31 +120,10 @@ MainWindow::MainWindow() {
     extensionBox->setFocus();
 }
 
-void MainWindow::placeAsDesigned() {
-    // The design gives the outer size; the frame is known only once shown.
-    const QMargins frame(geometry().left() - frameGeometry().left(),
-                         geometry().top() - frameGeometry().top(),
-                         frameGeometry().right() - geometry().right(),
-                         frameGeometry().bottom() - geometry().bottom());
-    resize(kOuterWidth - frame.left() - frame.right(), kOuterHeight - frame.top() - frame.bottom());
-    if (const QScreen* shown = screen()) {
-        const QRect area = shown->availableGeometry();
-        move(area.center().x() - kOuterWidth / 2, area.center().y() - kOuterHeight / 2);
-    }
-}
-
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (onResized) {
         onResized();
-    }
-}
-
-void MainWindow::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    if (!placedWithFrame_ && isVisible() && frameGeometry().size() != size()) {
-        placedWithFrame_ = true;
-        placeAsDesigned();
     }
 }
 

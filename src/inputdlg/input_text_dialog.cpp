@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlockFormat>
 #include <QTextCursor>
@@ -16,6 +15,7 @@
 #include "inputdlg/input_modes.h"
 #include "platform/gbk.h"
 #include "platform/qt/annotation_box.h"
+#include "platform/qt/outer_placement.h"
 
 namespace kavrun {
 
@@ -50,7 +50,7 @@ InputTextDialog::InputTextDialog(InputTextRecords& records, InputDialogServices&
     QFont songTi(U("宋体"));
     songTi.setPixelSize(12);
     setFont(songTi);
-    resize(kOuterWidth, kOuterHeight);
+    OuterPlacement::Apply(*this, {kOuterWidth, kOuterHeight});
 
     promptBox_ = Place(new QTextEdit(this), "编辑框提示", {5, 4, 466, 40});
     promptBox_->setAcceptRichText(false);
@@ -106,10 +106,6 @@ InputTextDialog::InputTextDialog(InputTextRecords& records, InputDialogServices&
     setTabOrder(confirmButton_, cancelButton_);
     setFocusProxy(inputArea_);
 
-    if (const QScreen* shown = screen()) {
-        const QRect area = shown->availableGeometry();
-        move(area.center().x() - kOuterWidth / 2, area.center().y() - kOuterHeight / 2);
-    }
     ApplyInputRequest(context_);
     LayoutInputDialog(*this);
     activeInput()->setFocus();

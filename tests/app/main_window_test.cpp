@@ -94,7 +94,11 @@ TEST_F(MainWindowTest, ControlsAreThereAsDesigned) {
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(Find<QLabel>("标签2")->text(),
               QString::fromUtf8("当将导入的数据与已有数据出现重复时："));
-    EXPECT_EQ(app_.window().frameGeometry().size(), QSize(517, 343));
+    // Outside, once the frame is known (the offscreen platform draws one).
+    QWidget& window = app_.window();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.frameGeometry().size() == QSize(517, 343); }))
+        << window.frameGeometry().width() << " x " << window.frameGeometry().height();
+    EXPECT_NE(window.size(), QSize(517, 343));
 }
 
 TEST_F(MainWindowTest, StartShowsTheHelpAndItsLengthInTheTitle) {

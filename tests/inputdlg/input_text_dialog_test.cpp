@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -64,6 +65,22 @@ TEST_F(InputTextDialogTest, ConfirmWithoutEditingGivesTheInitialText) {
     EXPECT_EQ(records_.request.prompt, DefaultInputPrompt());
     EXPECT_EQ(records_.request.caption, DefaultInputCaption());
     EXPECT_EQ(OpenDialog(), nullptr);
+}
+
+// The offscreen platform draws a frame, as a window manager does: 484 x 342 is
+// the size outside it.
+TEST_F(InputTextDialogTest, TheDialogIs484By342OutsideAndCentred) {
+    QRect frame;
+    QRect area;
+    WhileOpen({[&] {
+        frame = OpenDialog()->frameGeometry();
+        area = OpenDialog()->screen()->availableGeometry();
+        QTest::mouseClick(Child<QPushButton>("按钮取消"), Qt::LeftButton);
+    }});
+    OpenInputTextDialog(records_, services_);
+    EXPECT_EQ(frame.size(), QSize(484, 342));
+    EXPECT_EQ(frame.topLeft(),
+              area.topLeft() + QPoint((area.width() - 484) / 2, (area.height() - 342) / 2));
 }
 
 TEST_F(InputTextDialogTest, CancelAfterEditingAsksNothing) {
