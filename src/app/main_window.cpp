@@ -5,12 +5,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
 #include "platform/literal.h"
+#include "platform/qt/annotation_edit.h"
 #include "platform/qt/link_label_widget.h"
 #include "platform/qt/outer_placement.h"
 
@@ -82,7 +82,7 @@ MainWindow::MainWindow() {
 
     encyclopediaButton = Button(this, "按钮百科", "问问百科？", 368, 40, 134, 24);
 
-    annotationBox = Place(new QPlainTextEdit(this), "编辑框注释", 8, 72, 496, 232);
+    annotationBox = Place(new AnnotationEdit(this), "编辑框注释", 8, 72, 496, 232);
     annotationBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     annotationBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     annotationBox->setTabChangesFocus(true);

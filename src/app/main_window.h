@@ -7,12 +7,12 @@
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
 namespace kavrun {
 
+class AnnotationEdit;
 class LinkLabelWidget;
 
 // The main window as designed: 517 x 343 outside, centred, its controls at their places, each
@@ -31,7 +31,7 @@ class MainWindow : public QWidget {
     LinkLabelWidget* encyclopediaLink;
     QLineEdit* extensionBox;
     QPushButton* encyclopediaButton;
-    QPlainTextEdit* annotationBox;
+    AnnotationEdit* annotationBox;
     QGroupBox* importSettings;
     QLabel* importLabel;
     QRadioButton* keepRadio;

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -164,6 +165,15 @@ TEST_F(MainWindowTest, UserTypingStopsAt512BytesButProgramTextDoesNot) {
     annotation->moveCursor(QTextCursor::End);
     QTest::keyClicks(annotation, "abcd");
     EXPECT_EQ(app_.annotationBox().text(), Text(509, 'p') + "abc");
+    EXPECT_EQ(app_.windowView().title(), AnnotationLengthTitle(512));
+}
+
+TEST_F(MainWindowTest, AHugePasteIntoTheAnnotationBoxKeepsWhatFits) {
+    auto* annotation = Find<QPlainTextEdit>("编辑框注释");
+    app_.annotationBox().setText("");
+    QApplication::clipboard()->setText(QString(1'000'000, QLatin1Char('a')));
+    QTest::keySequence(annotation, QKeySequence::Paste);
+    EXPECT_EQ(app_.annotationBox().text(), Text(512, 'a'));
     EXPECT_EQ(app_.windowView().title(), AnnotationLengthTitle(512));
 }
 

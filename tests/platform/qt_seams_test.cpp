@@ -84,7 +84,7 @@ TEST(TextBoxSeams, SettingTheSameTextStillRunsTheHandler) {
     EXPECT_EQ(lineChanges, 2);
     EXPECT_EQ(lineBox.text(), "doc");
 
-    QPlainTextEdit plain;
+    AnnotationEdit plain;
     AnnotationBox annotationBox(&plain, 512);
     int annotationChanges = 0;
     annotationBox.setChangeHandler([&] { ++annotationChanges; });
