@@ -95,6 +95,9 @@ MainWindow::MainWindow() {
     importSettings = Place(new QGroupBox(U("导入设置"), this), "分组框导入", 25, 99, 232, 112);
     importSettings->setAlignment(Qt::AlignLeft);
     importSettings->setFocusPolicy(Qt::NoFocus);
+    // The panel is shown over the annotation box: opaque, in the window's colour.
+    importSettings->setBackgroundRole(QPalette::Window);
+    importSettings->setAutoFillBackground(true);
     importLabel = Place(new QLabel(U("当将导入的数据与已有数据出现重复时："), importSettings),
                         "标签2", 8, 24, 216, 16);
     keepRadio =

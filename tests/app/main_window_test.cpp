@@ -4,6 +4,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -11,6 +12,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "app/application.h"
 #include "platform/gbk.h"
@@ -211,6 +214,40 @@ TEST_F(MainWindowTest, RightReleaseOverImportTogglesTheSettingsPanel) {
     QTest::mouseClick(Find<QPushButton>("按钮关闭"), Qt::LeftButton);
     EXPECT_FALSE(panel->isVisible());
     EXPECT_FALSE(Find<QPushButton>("按钮关闭")->isDefault());
+}
+
+// The panel lies over the annotation box; none of the box's text may show
+// through it. Looked at where no control of the panel is drawn (the strips
+// between the label and the radio buttons and under the last row): one even
+// colour there, the window's (up to the style's faint shading of a group box).
+TEST_F(MainWindowTest, TheImportSettingsPanelIsOpaque) {
+    Text fullOfText;
+    for (int line = 0; line < 30; ++line) {
+        fullOfText += Text(80, 'M') + "\r\n";
+    }
+    app_.annotationBox().setText(fullOfText);
+    auto* panel = Find<QGroupBox>("分组框导入");
+    QTest::mouseRelease(Find<QPushButton>("按钮导入"), Qt::RightButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(panel->isVisible());
+    const QImage shot = app_.window().grab().toImage();
+    const QColor windowColour = app_.window().palette().color(QPalette::Window);
+    const QRect strips[] = {{12, 42, 200, 5}, {12, 105, 200, 4}};
+    const QColor panelColour = shot.pixelColor(panel->mapTo(&app_.window(), strips[0].topLeft()));
+    EXPECT_LE(std::abs(panelColour.red() - windowColour.red()), 8)
+        << panelColour.name().toStdString();
+    EXPECT_LE(std::abs(panelColour.green() - windowColour.green()), 8);
+    EXPECT_LE(std::abs(panelColour.blue() - windowColour.blue()), 8);
+    int others = 0;
+    for (const QRect& strip : strips) {
+        for (int y = strip.top(); y <= strip.bottom(); ++y) {
+            for (int x = strip.left(); x <= strip.right(); ++x) {
+                if (shot.pixelColor(panel->mapTo(&app_.window(), QPoint(x, y))) != panelColour) {
+                    ++others;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(others, 0) << "pixels of the annotation box show through the panel";
 }
 
 TEST_F(MainWindowTest, ImportTakesTheTextFromTheInputDialog) {
