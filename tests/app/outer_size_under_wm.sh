@@ -2,9 +2,9 @@
 # The designed outer sizes under a real window manager: starts the real program
 # ten times under Xvfb with openbox and checks every time that the main window's
 # frame is 517 x 343 and the text input dialog's (opened with the import
-# button) 484 x 342, both centred on the work area. Each start gets its own
-# data and runtime folders, so no user data is touched and the one-copy lock
-# of one start does not meet another's.
+# button) 484 x 342, both centred on the work area, and that the dialog has the
+# program's icon. Each start gets its own data and runtime folders, so no user
+# data is touched and the one-copy lock of one start does not meet another's.
 set -euo pipefail
 program=$1
 starts=${2:-10}
@@ -101,6 +101,9 @@ for run in $(seq "$starts"); do
     dialog=$(wait_for_window '导入扩展名数据')
     [ -n "$dialog" ] || { echo "start $run: the input dialog did not appear"; cat "$folder/app.log"; exit 1; }
     check_outer "$dialog" 484 342 "start $run, input dialog" || failures=$((failures + 1))
+    # The program's icon, not the desktop's generic one.
+    xprop -id "$dialog" -notype 32c _NET_WM_ICON | grep -q '^_NET_WM_ICON = [1-9]' ||
+        { echo "start $run: the input dialog has no icon"; failures=$((failures + 1)); }
 
     # Unchanged text: the dialog closes without a question, the import ends.
     "$here/close_window.py" "$dialog"
