@@ -121,6 +121,41 @@ MainWindow::MainWindow() {
     }
     importButton->installEventFilter(this);
     extensionBox->setFocus();
+    nameForAssistiveTools();
+}
+
+void MainWindow::nameForAssistiveTools() {
+    // What a screen reader says: the caption without its access key, and what
+    // the control does where the caption does not tell.
+    struct Naming {
+        QWidget* control;
+        const char* name;
+        const char* description;
+    };
+    const Naming namings[] = {
+        {addButton, "添加", "把扩展名框中的扩展名和注释框中的注释添加为新记录"},
+        {modifyButton, "修改", "用注释框中的注释修改当前扩展名的记录"},
+        {deleteButton, "删除", "删除当前扩展名的记录"},
+        {importButton, "导入", "导入交换格式的扩展名数据；右键单击显示或隐藏导入设置"},
+        {exportButton, "导出", "把全部记录导出到剪贴板"},
+        {clearButton, "清空", "删除全部记录"},
+        {countButton, "记录总数", "显示记录的总数"},
+        {encyclopediaLink, "网页版百科", "在浏览器中打开该扩展名的百科文章"},
+        {extensionBox, "扩展名", "输入要查询的扩展名，注释随即显示；输入“?”查看帮助"},
+        {encyclopediaButton, "问问百科", "在注释框中显示该扩展名的百科摘要"},
+        {annotationBox, "注释", "扩展名的注释，最多可输入 512 字节"},
+        {importSettings, "导入设置", "导入的数据与已有数据重复时怎样处理"},
+        {importLabel, "当将导入的数据与已有数据出现重复时：", ""},
+        {keepRadio, "保留原数据", "重复时保留已有的记录，舍弃导入的数据"},
+        {overwriteRadio, "覆盖原数据", "重复时用导入的数据覆盖已有的记录"},
+        {autoRadio, "自动判断", "重复时保留注释较长的一方"},
+        {manualRadio, "手动审查", "重复时逐条询问"},
+        {closeSettingsButton, "关闭导入设置", ""},
+    };
+    for (const Naming& naming : namings) {
+        naming.control->setAccessibleName(U(naming.name));
+        naming.control->setAccessibleDescription(U(naming.description));
+    }
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

@@ -53,6 +53,8 @@ class MainWindow : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void nameForAssistiveTools();
+
     bool painted_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlockFormat>
 #include <QTextCursor>
@@ -34,6 +35,17 @@ Control* Place(Control* control, const char* name, QRect place) {
     control->setObjectName(U(name));
     control->setGeometry(place);
     return control;
+}
+
+void NameForAssistiveTools(QWidget* control, const char* name, const char* description) {
+    control->setAccessibleName(U(name));
+    control->setAccessibleDescription(U(description));
+}
+
+// "打开(&D)..." is said "打开": no access key, no dots.
+QString SpokenCaption(QString caption) {
+    static const QRegularExpression accessKey(QStringLiteral("\\(&.\\)|&|\\.\\.\\.$"));
+    return caption.remove(accessKey).trimmed();
 }
 
 }  // namespace
@@ -106,6 +118,15 @@ InputTextDialog::InputTextDialog(InputTextRecords& records, InputDialogServices&
     setTabOrder(confirmButton_, cancelButton_);
     setFocusProxy(inputArea_);
 
+    NameForAssistiveTools(promptBox_, "提示", "");
+    for (QWidget* input :
+         {static_cast<QWidget*>(inputArea_), static_cast<QWidget*>(passwordInput_)}) {
+        NameForAssistiveTools(input, "输入区", "编辑要输入的文本，按 Ctrl + 回车键确认");
+    }
+    NameForAssistiveTools(saveButton_, "另存到", "把输入区的文本保存到文件");
+    NameForAssistiveTools(confirmButton_, "确认", "确认输入并关闭");
+    NameForAssistiveTools(cancelButton_, "取消", "放弃输入并关闭");
+
     ApplyInputRequest(context_);
     LayoutInputDialog(*this);
     activeInput()->setFocus();
@@ -176,6 +197,10 @@ void InputTextDialog::setTitle(const Text& title) {
 
 void InputTextDialog::setOpenButton(const Text& caption, const Text& tag) {
     openButton_->setText(gbk::toUnicode(caption));
+    openButton_->setAccessibleName(SpokenCaption(openButton_->text()));
+    openButton_->setAccessibleDescription(
+        tag == "1" ? U("从文本文件读入；右键单击改为选择文件名")
+                   : U("选择文件，把文件名加入输入区；右键单击改为读入文本文件"));
     openTag_ = tag;
 }
 

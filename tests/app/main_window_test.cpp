@@ -20,6 +20,7 @@
 #include "platform/literal.h"
 #include "platform/product_texts.h"
 #include "platform/qt/link_label_widget.h"
+#include "support/accessible_tree.h"
 #include "support/fakes.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
@@ -248,6 +249,43 @@ TEST_F(MainWindowTest, TheImportSettingsPanelIsOpaque) {
         }
     }
     EXPECT_EQ(others, 0) << "pixels of the annotation box show through the panel";
+}
+
+// A screen reader finds a name on every control that takes the focus and on
+// the link; the design names stay the object names.
+TEST_F(MainWindowTest, EveryControlHasANameForAssistiveTools) {
+    QTest::mouseRelease(Find<QPushButton>("按钮导入"), Qt::RightButton, {}, QPoint(5, 5));
+    const std::vector<AccessibleControl> tree = AccessibleTree(&app_.window());
+    int focusable = 0;
+    for (const AccessibleControl& control : tree) {
+        if (control.focusable || control.objectName == QString::fromUtf8("超级链接框网页版百科")) {
+            ++focusable;
+            EXPECT_TRUE(IsSpeakable(control.name))
+                << control.objectName.toStdString() << " (" << control.className.toStdString()
+                << ") is named \"" << control.name.toStdString() << "\"";
+        }
+    }
+    EXPECT_GE(focusable, 16);  // 9 buttons, 2 boxes, 4 radio buttons, the link
+
+    const std::pair<const char*, const char*> named[] = {
+        {"编辑框扩展名", "扩展名"}, {"编辑框注释", "注释"},
+        {"分组框导入", "导入设置"}, {"按钮关闭", "关闭导入设置"},
+        {"按钮添加", "添加"},       {"单选框手动", "手动审查"},
+        {"按钮百科", "问问百科"},   {"超级链接框网页版百科", "网页版百科"},
+    };
+    for (const auto& [objectName, name] : named) {
+        const auto found = std::find_if(tree.begin(), tree.end(), [&](const AccessibleControl& c) {
+            return c.objectName == QString::fromUtf8(objectName);
+        });
+        ASSERT_NE(found, tree.end()) << objectName;
+        EXPECT_EQ(found->name, QString::fromUtf8(name)) << objectName;
+    }
+    const auto import = std::find_if(tree.begin(), tree.end(), [](const AccessibleControl& c) {
+        return c.objectName == QString::fromUtf8("按钮导入");
+    });
+    ASSERT_NE(import, tree.end());
+    EXPECT_TRUE(import->description.contains(QString::fromUtf8("右键单击")))
+        << "the right click for the settings is told";
 }
 
 TEST_F(MainWindowTest, ImportTakesTheTextFromTheInputDialog) {
