@@ -140,7 +140,6 @@ void MainWindow::nameForAssistiveTools() {
         {exportButton, "导出", "把全部记录导出到剪贴板"},
         {clearButton, "清空", "删除全部记录"},
         {countButton, "记录总数", "显示记录的总数"},
-        {encyclopediaLink, "网页版百科", "在浏览器中打开该扩展名的百科文章"},
         {extensionBox, "扩展名", "输入要查询的扩展名，注释随即显示；输入“?”查看帮助"},
         {encyclopediaButton, "问问百科", "在注释框中显示该扩展名的百科摘要"},
         {annotationBox, "注释", "扩展名的注释，最多可输入 512 字节"},
@@ -156,6 +155,8 @@ void MainWindow::nameForAssistiveTools() {
         naming.control->setAccessibleName(U(naming.name));
         naming.control->setAccessibleDescription(U(naming.description));
     }
+    // The link's name follows its caption, which tells whether an article is known.
+    encyclopediaLink->setAccessibleDescription(U("在浏览器中打开该扩展名的百科文章"));
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlockFormat>
 #include <QTextCursor>
@@ -17,6 +16,7 @@
 #include "platform/gbk.h"
 #include "platform/qt/annotation_box.h"
 #include "platform/qt/outer_placement.h"
+#include "platform/qt/spoken_caption.h"
 
 namespace kavrun {
 
@@ -40,12 +40,6 @@ Control* Place(Control* control, const char* name, QRect place) {
 void NameForAssistiveTools(QWidget* control, const char* name, const char* description) {
     control->setAccessibleName(U(name));
     control->setAccessibleDescription(U(description));
-}
-
-// "打开(&D)..." is said "打开": no access key, no dots.
-QString SpokenCaption(QString caption) {
-    static const QRegularExpression accessKey(QStringLiteral("\\(&.\\)|&|\\.\\.\\.$"));
-    return caption.remove(accessKey).trimmed();
 }
 
 }  // namespace

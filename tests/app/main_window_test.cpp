@@ -331,6 +331,7 @@ TEST(MainWindowEncyclopedia, TheButtonShowsTheSummaryAndTheLookupEmptiesTheLink)
     EXPECT_EQ(app.annotationBox().text(), "\xD6\xD0 summary");
     EXPECT_EQ(link->address(), "http://wiki.example/doc");
     EXPECT_EQ(link->text(), QString::fromUtf8("查看网页版百科知识(&W)..."));
+    EXPECT_EQ(link->accessibleName(), QString::fromUtf8("查看网页版百科知识"));
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].rfind("GET /s?cl=3&wd=doc HTTP/1.1\r\n", 0), 0u);
     QTest::keyClick(extension, Qt::Key_X);
