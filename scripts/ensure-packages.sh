@@ -8,7 +8,7 @@ kavrun_packages=(
     libsqlite3-dev libcurl4-openssl-dev
     shared-mime-info xdg-utils fonts-wqy-zenhei
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xdotool x11-utils python3-xlib
+    xvfb xdotool x11-utils python3-xlib openbox
     dpkg-dev desktop-file-utils appstream file man-db
 )
 

@@ -7,4 +7,12 @@ namespace kavrun {
 // The program's 32 x 32 icon, for the window and the tray.
 QIcon AppIcon();
 
+// The desktop entry's id, "io.github.kavrun.Kavrun".
+QString DesktopEntryId();
+
+// Makes the program's icon that of every window it opens (the text input
+// dialog and the message boxes too), and tells the desktop which desktop
+// entry the windows belong to. Needs the QApplication.
+void UseProgramIdentity();
+
 }  // namespace kavrun

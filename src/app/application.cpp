@@ -94,7 +94,6 @@ bool Application::Start() {
     }
     FitAnnotationBox(windowView_, annotationBox_);
     window_.show();
-    window_.placeAsDesigned();
     window_.extensionBox->setFocus();
     return true;
 }

@@ -5,14 +5,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTimer>
 
 #include "platform/literal.h"
+#include "platform/qt/annotation_edit.h"
 #include "platform/qt/link_label_widget.h"
+#include "platform/qt/outer_placement.h"
 
 namespace kavrun {
 
@@ -58,7 +58,7 @@ void KeepSelectionVisible(QWidget* edit, bool visible) {
 MainWindow::MainWindow() {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    resize(kOuterWidth, kOuterHeight);
+    OuterPlacement::Apply(*this, {kOuterWidth, kOuterHeight});
 
     addButton = Button(this, "按钮添加", "添加(&T)", 6, 8);
     modifyButton = Button(this, "按钮修改", "修改(&X)", 78, 8);
@@ -82,7 +82,7 @@ MainWindow::MainWindow() {
 
     encyclopediaButton = Button(this, "按钮百科", "问问百科？", 368, 40, 134, 24);
 
-    annotationBox = Place(new QPlainTextEdit(this), "编辑框注释", 8, 72, 496, 232);
+    annotationBox = Place(new AnnotationEdit(this), "编辑框注释", 8, 72, 496, 232);
     annotationBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     annotationBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     annotationBox->setTabChangesFocus(true);
@@ -95,6 +95,9 @@ MainWindow::MainWindow() {
     importSettings = Place(new QGroupBox(U("导入设置"), this), "分组框导入", 25, 99, 232, 112);
     importSettings->setAlignment(Qt::AlignLeft);
     importSettings->setFocusPolicy(Qt::NoFocus);
+    // The panel is shown over the annotation box: opaque, in the window's colour.
+    importSettings->setBackgroundRole(QPalette::Window);
+    importSettings->setAutoFillBackground(true);
     importLabel = Place(new QLabel(U("当将导入的数据与已有数据出现重复时："), importSettings),
                         "标签2", 8, 24, 216, 16);
     keepRadio =
@@ -118,33 +121,48 @@ MainWindow::MainWindow() {
     }
     importButton->installEventFilter(this);
     extensionBox->setFocus();
+    nameForAssistiveTools();
 }
 
-void MainWindow::placeAsDesigned() {
-    // The design gives the outer size; the frame is known only once shown.
-    const QMargins frame(geometry().left() - frameGeometry().left(),
-                         geometry().top() - frameGeometry().top(),
-                         frameGeometry().right() - geometry().right(),
-                         frameGeometry().bottom() - geometry().bottom());
-    resize(kOuterWidth - frame.left() - frame.right(), kOuterHeight - frame.top() - frame.bottom());
-    if (const QScreen* shown = screen()) {
-        const QRect area = shown->availableGeometry();
-        move(area.center().x() - kOuterWidth / 2, area.center().y() - kOuterHeight / 2);
+void MainWindow::nameForAssistiveTools() {
+    // What a screen reader says: the caption without its access key, and what
+    // the control does where the caption does not tell.
+    struct Naming {
+        QWidget* control;
+        const char* name;
+        const char* description;
+    };
+    const Naming namings[] = {
+        {addButton, "添加", "把扩展名框中的扩展名和注释框中的注释添加为新记录"},
+        {modifyButton, "修改", "用注释框中的注释修改当前扩展名的记录"},
+        {deleteButton, "删除", "删除当前扩展名的记录"},
+        {importButton, "导入", "导入交换格式的扩展名数据；右键单击显示或隐藏导入设置"},
+        {exportButton, "导出", "把全部记录导出到剪贴板"},
+        {clearButton, "清空", "删除全部记录"},
+        {countButton, "记录总数", "显示记录的总数"},
+        {extensionBox, "扩展名", "输入要查询的扩展名，注释随即显示；输入“?”查看帮助"},
+        {encyclopediaButton, "问问百科", "在注释框中显示该扩展名的百科摘要"},
+        {annotationBox, "注释", "扩展名的注释，最多可输入 512 字节"},
+        {importSettings, "导入设置", "导入的数据与已有数据重复时怎样处理"},
+        {importLabel, "当将导入的数据与已有数据出现重复时：", ""},
+        {keepRadio, "保留原数据", "重复时保留已有的记录，舍弃导入的数据"},
+        {overwriteRadio, "覆盖原数据", "重复时用导入的数据覆盖已有的记录"},
+        {autoRadio, "自动判断", "重复时保留注释较长的一方"},
+        {manualRadio, "手动审查", "重复时逐条询问"},
+        {closeSettingsButton, "关闭导入设置", ""},
+    };
+    for (const Naming& naming : namings) {
+        naming.control->setAccessibleName(U(naming.name));
+        naming.control->setAccessibleDescription(U(naming.description));
     }
+    // The link's name follows its caption, which tells whether an article is known.
+    encyclopediaLink->setAccessibleDescription(U("在浏览器中打开该扩展名的百科文章"));
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (onResized) {
         onResized();
-    }
-}
-
-void MainWindow::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    if (!placedWithFrame_ && isVisible() && frameGeometry().size() != size()) {
-        placedWithFrame_ = true;
-        placeAsDesigned();
     }
 }
 

@@ -7,15 +7,15 @@
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
 namespace kavrun {
 
+class AnnotationEdit;
 class LinkLabelWidget;
 
-// The main window as designed: 517 x 343, its controls at their places, each
+// The main window as designed: 517 x 343 outside, centred, its controls at their places, each
 // named after its design name. Behaviour is bound by the application.
 class MainWindow : public QWidget {
   public:
@@ -31,7 +31,7 @@ class MainWindow : public QWidget {
     LinkLabelWidget* encyclopediaLink;
     QLineEdit* extensionBox;
     QPushButton* encyclopediaButton;
-    QPlainTextEdit* annotationBox;
+    AnnotationEdit* annotationBox;
     QGroupBox* importSettings;
     QLabel* importLabel;
     QRadioButton* keepRadio;
@@ -46,20 +46,15 @@ class MainWindow : public QWidget {
     // Runs once, after the window was first painted on screen.
     std::function<void()> onFirstPainted;
 
-    // Puts the window at the centre of its screen with the designed outer size.
-    void placeAsDesigned();
-
   protected:
     void resizeEvent(QResizeEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // The window manager's frame is known only some time after the window is
-    // shown; the designed outer size is applied again once, when it is.
-    bool placedWithFrame_ = false;
+    void nameForAssistiveTools();
+
     bool painted_ = false;
 };
 

@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlockFormat>
 #include <QTextCursor>
@@ -16,6 +15,8 @@
 #include "inputdlg/input_modes.h"
 #include "platform/gbk.h"
 #include "platform/qt/annotation_box.h"
+#include "platform/qt/outer_placement.h"
+#include "platform/qt/spoken_caption.h"
 
 namespace kavrun {
 
@@ -36,6 +37,11 @@ Control* Place(Control* control, const char* name, QRect place) {
     return control;
 }
 
+void NameForAssistiveTools(QWidget* control, const char* name, const char* description) {
+    control->setAccessibleName(U(name));
+    control->setAccessibleDescription(U(description));
+}
+
 }  // namespace
 
 InputTextDialog::InputTextDialog(InputTextRecords& records, InputDialogServices& services,
@@ -50,7 +56,7 @@ InputTextDialog::InputTextDialog(InputTextRecords& records, InputDialogServices&
     QFont songTi(U("宋体"));
     songTi.setPixelSize(12);
     setFont(songTi);
-    resize(kOuterWidth, kOuterHeight);
+    OuterPlacement::Apply(*this, {kOuterWidth, kOuterHeight});
 
     promptBox_ = Place(new QTextEdit(this), "编辑框提示", {5, 4, 466, 40});
     promptBox_->setAcceptRichText(false);
@@ -106,10 +112,15 @@ InputTextDialog::InputTextDialog(InputTextRecords& records, InputDialogServices&
     setTabOrder(confirmButton_, cancelButton_);
     setFocusProxy(inputArea_);
 
-    if (const QScreen* shown = screen()) {
-        const QRect area = shown->availableGeometry();
-        move(area.center().x() - kOuterWidth / 2, area.center().y() - kOuterHeight / 2);
+    NameForAssistiveTools(promptBox_, "提示", "");
+    for (QWidget* input :
+         {static_cast<QWidget*>(inputArea_), static_cast<QWidget*>(passwordInput_)}) {
+        NameForAssistiveTools(input, "输入区", "编辑要输入的文本，按 Ctrl + 回车键确认");
     }
+    NameForAssistiveTools(saveButton_, "另存到", "把输入区的文本保存到文件");
+    NameForAssistiveTools(confirmButton_, "确认", "确认输入并关闭");
+    NameForAssistiveTools(cancelButton_, "取消", "放弃输入并关闭");
+
     ApplyInputRequest(context_);
     LayoutInputDialog(*this);
     activeInput()->setFocus();
@@ -180,6 +191,10 @@ void InputTextDialog::setTitle(const Text& title) {
 
 void InputTextDialog::setOpenButton(const Text& caption, const Text& tag) {
     openButton_->setText(gbk::toUnicode(caption));
+    openButton_->setAccessibleName(SpokenCaption(openButton_->text()));
+    openButton_->setAccessibleDescription(
+        tag == "1" ? U("从文本文件读入；右键单击改为选择文件名")
+                   : U("选择文件，把文件名加入输入区；右键单击改为读入文本文件"));
     openTag_ = tag;
 }
 

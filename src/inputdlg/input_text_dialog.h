@@ -23,7 +23,8 @@ struct InputDialogServices {
     EventPump& events;
 };
 
-// 484 x 342: the prompt box over the input area, four buttons at the bottom.
+// 484 x 342 outside, centred: the prompt box over the input area, four buttons
+// at the bottom.
 // Created hidden; the request is applied and the dialog laid out at once.
 class InputTextDialog : public QDialog, public InputDialogView, public DialogGeometry {
   public:

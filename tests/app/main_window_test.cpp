@@ -1,8 +1,10 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -11,11 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "app/application.h"
 #include "platform/gbk.h"
 #include "platform/literal.h"
 #include "platform/product_texts.h"
 #include "platform/qt/link_label_widget.h"
+#include "support/accessible_tree.h"
 #include "support/fakes.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
@@ -94,7 +99,11 @@ TEST_F(MainWindowTest, ControlsAreThereAsDesigned) {
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(Find<QLabel>("标签2")->text(),
               QString::fromUtf8("当将导入的数据与已有数据出现重复时："));
-    EXPECT_EQ(app_.window().frameGeometry().size(), QSize(517, 343));
+    // Outside, once the frame is known (the offscreen platform draws one).
+    QWidget& window = app_.window();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.frameGeometry().size() == QSize(517, 343); }))
+        << window.frameGeometry().width() << " x " << window.frameGeometry().height();
+    EXPECT_NE(window.size(), QSize(517, 343));
 }
 
 TEST_F(MainWindowTest, StartShowsTheHelpAndItsLengthInTheTitle) {
@@ -163,6 +172,15 @@ TEST_F(MainWindowTest, UserTypingStopsAt512BytesButProgramTextDoesNot) {
     EXPECT_EQ(app_.windowView().title(), AnnotationLengthTitle(512));
 }
 
+TEST_F(MainWindowTest, AHugePasteIntoTheAnnotationBoxKeepsWhatFits) {
+    auto* annotation = Find<QPlainTextEdit>("编辑框注释");
+    app_.annotationBox().setText("");
+    QApplication::clipboard()->setText(QString(1'000'000, QLatin1Char('a')));
+    QTest::keySequence(annotation, QKeySequence::Paste);
+    EXPECT_EQ(app_.annotationBox().text(), Text(512, 'a'));
+    EXPECT_EQ(app_.windowView().title(), AnnotationLengthTitle(512));
+}
+
 TEST_F(MainWindowTest, DeleteEmptiesBothBoxesThenTheIdleTitleComes) {
     ASSERT_TRUE(app_.database().AppendRecord("doc", "Word"));
     QTest::keyClicks(Find<QLineEdit>("编辑框扩展名"), "DOC");
@@ -197,6 +215,77 @@ TEST_F(MainWindowTest, RightReleaseOverImportTogglesTheSettingsPanel) {
     QTest::mouseClick(Find<QPushButton>("按钮关闭"), Qt::LeftButton);
     EXPECT_FALSE(panel->isVisible());
     EXPECT_FALSE(Find<QPushButton>("按钮关闭")->isDefault());
+}
+
+// The panel lies over the annotation box; none of the box's text may show
+// through it. Looked at where no control of the panel is drawn (the strips
+// between the label and the radio buttons and under the last row): one even
+// colour there, the window's (up to the style's faint shading of a group box).
+TEST_F(MainWindowTest, TheImportSettingsPanelIsOpaque) {
+    Text fullOfText;
+    for (int line = 0; line < 30; ++line) {
+        fullOfText += Text(80, 'M') + "\r\n";
+    }
+    app_.annotationBox().setText(fullOfText);
+    auto* panel = Find<QGroupBox>("分组框导入");
+    QTest::mouseRelease(Find<QPushButton>("按钮导入"), Qt::RightButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(panel->isVisible());
+    const QImage shot = app_.window().grab().toImage();
+    const QColor windowColour = app_.window().palette().color(QPalette::Window);
+    const QRect strips[] = {{12, 42, 200, 5}, {12, 105, 200, 4}};
+    const QColor panelColour = shot.pixelColor(panel->mapTo(&app_.window(), strips[0].topLeft()));
+    EXPECT_LE(std::abs(panelColour.red() - windowColour.red()), 8)
+        << panelColour.name().toStdString();
+    EXPECT_LE(std::abs(panelColour.green() - windowColour.green()), 8);
+    EXPECT_LE(std::abs(panelColour.blue() - windowColour.blue()), 8);
+    int others = 0;
+    for (const QRect& strip : strips) {
+        for (int y = strip.top(); y <= strip.bottom(); ++y) {
+            for (int x = strip.left(); x <= strip.right(); ++x) {
+                if (shot.pixelColor(panel->mapTo(&app_.window(), QPoint(x, y))) != panelColour) {
+                    ++others;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(others, 0) << "pixels of the annotation box show through the panel";
+}
+
+// A screen reader finds a name on every control that takes the focus and on
+// the link; the design names stay the object names.
+TEST_F(MainWindowTest, EveryControlHasANameForAssistiveTools) {
+    QTest::mouseRelease(Find<QPushButton>("按钮导入"), Qt::RightButton, {}, QPoint(5, 5));
+    const std::vector<AccessibleControl> tree = AccessibleTree(&app_.window());
+    int focusable = 0;
+    for (const AccessibleControl& control : tree) {
+        if (control.focusable || control.objectName == QString::fromUtf8("超级链接框网页版百科")) {
+            ++focusable;
+            EXPECT_TRUE(IsSpeakable(control.name))
+                << control.objectName.toStdString() << " (" << control.className.toStdString()
+                << ") is named \"" << control.name.toStdString() << "\"";
+        }
+    }
+    EXPECT_GE(focusable, 16);  // 9 buttons, 2 boxes, 4 radio buttons, the link
+
+    const std::pair<const char*, const char*> named[] = {
+        {"编辑框扩展名", "扩展名"}, {"编辑框注释", "注释"},
+        {"分组框导入", "导入设置"}, {"按钮关闭", "关闭导入设置"},
+        {"按钮添加", "添加"},       {"单选框手动", "手动审查"},
+        {"按钮百科", "问问百科"},   {"超级链接框网页版百科", "网页版百科"},
+    };
+    for (const auto& [objectName, name] : named) {
+        const auto found = std::find_if(tree.begin(), tree.end(), [&](const AccessibleControl& c) {
+            return c.objectName == QString::fromUtf8(objectName);
+        });
+        ASSERT_NE(found, tree.end()) << objectName;
+        EXPECT_EQ(found->name, QString::fromUtf8(name)) << objectName;
+    }
+    const auto import = std::find_if(tree.begin(), tree.end(), [](const AccessibleControl& c) {
+        return c.objectName == QString::fromUtf8("按钮导入");
+    });
+    ASSERT_NE(import, tree.end());
+    EXPECT_TRUE(import->description.contains(QString::fromUtf8("右键单击")))
+        << "the right click for the settings is told";
 }
 
 TEST_F(MainWindowTest, ImportTakesTheTextFromTheInputDialog) {
@@ -242,6 +331,7 @@ TEST(MainWindowEncyclopedia, TheButtonShowsTheSummaryAndTheLookupEmptiesTheLink)
     EXPECT_EQ(app.annotationBox().text(), "\xD6\xD0 summary");
     EXPECT_EQ(link->address(), "http://wiki.example/doc");
     EXPECT_EQ(link->text(), QString::fromUtf8("查看网页版百科知识(&W)..."));
+    EXPECT_EQ(link->accessibleName(), QString::fromUtf8("查看网页版百科知识"));
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].rfind("GET /s?cl=3&wd=doc HTTP/1.1\r\n", 0), 0u);
     QTest::keyClick(extension, Qt::Key_X);

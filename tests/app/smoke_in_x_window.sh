@@ -31,6 +31,8 @@ cp "$program" "$work/kavrun"
 cd "$work"
 unset QT_QPA_PLATFORM
 export XDG_DATA_HOME="$work/data"
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 ./kavrun >"$work/app.log" 2>&1 &
 app=$!
 

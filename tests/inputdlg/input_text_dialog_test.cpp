@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include "platform/gbk.h"
 #include "platform/literal.h"
 #include "platform/system_clock.h"
+#include "support/accessible_tree.h"
 
 namespace kavrun::testing {
 namespace {
@@ -64,6 +66,57 @@ TEST_F(InputTextDialogTest, ConfirmWithoutEditingGivesTheInitialText) {
     EXPECT_EQ(records_.request.prompt, DefaultInputPrompt());
     EXPECT_EQ(records_.request.caption, DefaultInputCaption());
     EXPECT_EQ(OpenDialog(), nullptr);
+}
+
+// The offscreen platform draws a frame, as a window manager does: 484 x 342 is
+// the size outside it.
+TEST_F(InputTextDialogTest, TheDialogIs484By342OutsideAndCentred) {
+    QRect frame;
+    QRect area;
+    WhileOpen({[&] {
+        frame = OpenDialog()->frameGeometry();
+        area = OpenDialog()->screen()->availableGeometry();
+        QTest::mouseClick(Child<QPushButton>("按钮取消"), Qt::LeftButton);
+    }});
+    OpenInputTextDialog(records_, services_);
+    EXPECT_EQ(frame.size(), QSize(484, 342));
+    EXPECT_EQ(frame.topLeft(),
+              area.topLeft() + QPoint((area.width() - 484) / 2, (area.height() - 342) / 2));
+}
+
+// A screen reader finds a name on every control that takes the focus, the
+// prompt and the input area included, in both modes of the open button.
+TEST_F(InputTextDialogTest, EveryControlHasANameForAssistiveTools) {
+    for (const bool filePick : {false, true}) {
+        std::vector<AccessibleControl> tree;
+        WhileOpen({[&] {
+            tree = AccessibleTree(OpenDialog());
+            QTest::mouseClick(Child<QPushButton>("按钮取消"), Qt::LeftButton);
+        }});
+        OpenInputTextDialog(records_, services_, "", std::nullopt, std::nullopt, 0, true, filePick);
+        int focusable = 0;
+        for (const AccessibleControl& control : tree) {
+            if (control.focusable) {
+                ++focusable;
+                EXPECT_TRUE(IsSpeakable(control.name))
+                    << control.objectName.toStdString() << " (" << control.className.toStdString()
+                    << ") is named \"" << control.name.toStdString() << "\"";
+            }
+        }
+        EXPECT_GE(focusable, 6);  // the prompt, the input area, four buttons
+        const auto named = [&](const char* objectName) {
+            for (const AccessibleControl& control : tree) {
+                if (control.objectName == QString::fromUtf8(objectName)) {
+                    return control.name;
+                }
+            }
+            return QStringLiteral("(missing)");
+        };
+        EXPECT_EQ(named("编辑框提示"), QString::fromUtf8("提示"));
+        EXPECT_EQ(named("编辑框输入区"), QString::fromUtf8("输入区"));
+        EXPECT_EQ(named("按钮确认"), QString::fromUtf8("确认"));
+        EXPECT_EQ(named("按钮打开文件"), QString::fromUtf8(filePick ? "选择" : "打开"));
+    }
 }
 
 TEST_F(InputTextDialogTest, CancelAfterEditingAsksNothing) {

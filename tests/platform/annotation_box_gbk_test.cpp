@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/qt/annotation_box.h"
+#include "platform/qt/annotation_edit.h"
 
 namespace kavrun::testing {
 namespace {
@@ -20,7 +21,7 @@ void TypeAtEnd(QPlainTextEdit& edit, const QString& typed) {
 }
 
 TEST(AnnotationBoxText, TheEuroSignIsByte80AfterAnEmoji) {
-    QPlainTextEdit edit;
+    AnnotationEdit edit;
     AnnotationBox box(&edit, 512);
     const Text emoji = "\x94\x39\xFC\x36";
     box.setText(emoji);

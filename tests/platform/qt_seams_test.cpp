@@ -12,6 +12,7 @@
 #include "platform/qt/annotation_box.h"
 #include "platform/qt/line_edit_box.h"
 #include "platform/qt/message_box_dialogs.h"
+#include "platform/qt/spoken_caption.h"
 
 namespace kavrun::testing {
 namespace {
@@ -84,7 +85,7 @@ TEST(TextBoxSeams, SettingTheSameTextStillRunsTheHandler) {
     EXPECT_EQ(lineChanges, 2);
     EXPECT_EQ(lineBox.text(), "doc");
 
-    QPlainTextEdit plain;
+    AnnotationEdit plain;
     AnnotationBox annotationBox(&plain, 512);
     int annotationChanges = 0;
     annotationBox.setChangeHandler([&] { ++annotationChanges; });
@@ -103,6 +104,22 @@ TEST(QtFileDialogs, FilterTextsBecomeNameFilters) {
               (QStringList{QString::fromUtf8("Win文本(*.txt) (*.txt)"),
                            QString::fromUtf8("所有文档(*.*) (*.*)")}));
     EXPECT_TRUE(NameFiltersOf("").isEmpty());
+}
+
+TEST(SpokenCaption, LeavesOutTheAccessKeyAndTheDots) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"添加(&T)", "添加"},
+        {"打开(&D)...", "打开"},
+        {"网页版百科(&W)...", "网页版百科"},
+        {"查看网页版百科知识(&W)...", "查看网页版百科知识"},
+        {"问问百科？", "问问百科？"},
+        {"记录总数", "记录总数"},
+        {"&Open", "Open"},
+        {"a...b", "a...b"},
+    };
+    for (const auto& [caption, spoken] : cases) {
+        EXPECT_EQ(SpokenCaption(QString::fromUtf8(caption)), QString::fromUtf8(spoken)) << caption;
+    }
 }
 
 }  // namespace

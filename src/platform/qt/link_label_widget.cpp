@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 
 #include "platform/gbk.h"
+#include "platform/qt/spoken_caption.h"
 
 namespace kavrun {
 
@@ -19,6 +20,7 @@ LinkLabelWidget::LinkLabelWidget(QWidget* parent) : QLabel(parent) {
 void LinkLabelWidget::setCaption(const Text& caption) {
     caption_ = caption;
     setText(gbk::toUnicode(caption));
+    setAccessibleName(SpokenCaption(text()));
 }
 
 void LinkLabelWidget::mousePressEvent(QMouseEvent* event) {
