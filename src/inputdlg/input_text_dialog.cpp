@@ -13,6 +13,7 @@
 
 #include "inputdlg/input_area.h"
 #include "inputdlg/input_modes.h"
+#include "platform/event_wait.h"
 #include "platform/gbk.h"
 #include "platform/qt/annotation_box.h"
 #include "platform/qt/outer_placement.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr int kOuterWidth = 484;
 constexpr int kOuterHeight = 342;
-constexpr int kWaitStepMilliseconds = 10;
 
 QString U(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -333,8 +333,7 @@ bool OpenInputTextDialog(InputTextRecords& records, InputDialogServices& service
     QPointer<InputTextDialog> dialog(new InputTextDialog(records, services, parentWindow, modal));
     // Every handler of the dialog runs inside this wait.
     while (dialog) {
-        services.clock.sleepMs(kWaitStepMilliseconds);
-        services.events.dispatchPending();
+        SleepThenDispatch(services.clock, services.events);
         if (dialog && dialog->destructionRequested()) {
             delete dialog.data();
         }
