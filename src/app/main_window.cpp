@@ -11,6 +11,7 @@
 
 #include "platform/literal.h"
 #include "platform/qt/annotation_edit.h"
+#include "platform/qt/designed_controls.h"
 #include "platform/qt/link_label_widget.h"
 #include "platform/qt/outer_placement.h"
 
@@ -21,36 +22,14 @@ namespace {
 constexpr int kOuterWidth = 517;
 constexpr int kOuterHeight = 343;
 
-QString U(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
-QFont SongTi(int points, bool bold = false) {
-    return QFont(U("宋体"), points, bold ? QFont::Bold : QFont::Normal);
-}
-
 template <typename Control>
 Control* Place(Control* control, const char* name, int x, int y, int width, int height) {
-    control->setObjectName(U(name));
-    control->setGeometry(x, y, width, height);
-    return control;
+    return kavrun::Place(control, name, QRect(x, y, width, height));
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption, int x, int y,
                     int width = 64, int height = 24) {
     return Place(new QPushButton(U(caption), parent), name, x, y, width, height);
-}
-
-// The selection of an edit box stays visible without the focus, or not.
-void KeepSelectionVisible(QWidget* edit, bool visible) {
-    QPalette colours = edit->palette();
-    colours.setColor(QPalette::Inactive, QPalette::Highlight,
-                     visible ? colours.color(QPalette::Active, QPalette::Highlight)
-                             : colours.color(QPalette::Active, QPalette::Base));
-    colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                     visible ? colours.color(QPalette::Active, QPalette::HighlightedText)
-                             : colours.color(QPalette::Active, QPalette::Text));
-    edit->setPalette(colours);
 }
 
 }  // namespace
@@ -152,8 +131,7 @@ void MainWindow::nameForAssistiveTools() {
         {closeSettingsButton, "关闭导入设置", ""},
     };
     for (const Naming& naming : namings) {
-        naming.control->setAccessibleName(U(naming.name));
-        naming.control->setAccessibleDescription(U(naming.description));
+        NameForAssistiveTools(naming.control, naming.name, naming.description);
     }
     // The link's name follows its caption, which tells whether an article is known.
     encyclopediaLink->setAccessibleDescription(U("在浏览器中打开该扩展名的百科文章"));

@@ -16,6 +16,7 @@
 #include "platform/event_wait.h"
 #include "platform/gbk.h"
 #include "platform/qt/annotation_box.h"
+#include "platform/qt/designed_controls.h"
 #include "platform/qt/outer_placement.h"
 #include "platform/qt/spoken_caption.h"
 
@@ -25,22 +26,6 @@ namespace {
 
 constexpr int kOuterWidth = 484;
 constexpr int kOuterHeight = 342;
-
-QString U(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
-template <typename Control>
-Control* Place(Control* control, const char* name, QRect place) {
-    control->setObjectName(U(name));
-    control->setGeometry(place);
-    return control;
-}
-
-void NameForAssistiveTools(QWidget* control, const char* name, const char* description) {
-    control->setAccessibleName(U(name));
-    control->setAccessibleDescription(U(description));
-}
 
 }  // namespace
 
@@ -71,12 +56,7 @@ InputTextDialog::InputTextDialog(InputTextRecords& records, InputDialogServices&
         QStringLiteral("QTextEdit { background: transparent; color: black; }"));
 
     inputArea_ = Place(new InputArea(this), "编辑框输入区", {5, 50, 467, 222});
-    QPalette keepSelection = inputArea_->palette();
-    keepSelection.setColor(QPalette::Inactive, QPalette::Highlight,
-                           keepSelection.color(QPalette::Active, QPalette::Highlight));
-    keepSelection.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                           keepSelection.color(QPalette::Active, QPalette::HighlightedText));
-    inputArea_->setPalette(keepSelection);
+    KeepSelectionVisible(inputArea_, true);
     inputArea_->onKeyDown = [this](int keyCode, int modifiers) {
         HandleInputShortcut(context_, keyCode, modifiers);
         // Once confirmed, Ctrl+Enter adds no line break to the confirmed text.
