@@ -34,4 +34,14 @@ void ImportSettingsPanel::setCloseButtonDefault(bool isDefault) {
     window_.closeSettingsButton->setDefault(isDefault);
 }
 
+void ToggleImportSettings(ImportSettings& settings) {
+    settings.setPanelShown(!settings.isPanelShown());
+    settings.setCloseButtonDefault(settings.isPanelShown());
+}
+
+void CloseImportSettings(ImportSettings& settings) {
+    settings.setPanelShown(false);
+    settings.setCloseButtonDefault(false);
+}
+
 }  // namespace kavrun

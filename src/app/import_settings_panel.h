@@ -19,4 +19,10 @@ class ImportSettingsPanel : public ImportSettings {
     MainWindow& window_;
 };
 
+// A right click on the import button shows the panel when hidden and hides it
+// when shown; its close button is the default button while it shows.
+void ToggleImportSettings(ImportSettings& settings);
+// The panel's "×".
+void CloseImportSettings(ImportSettings& settings);
+
 }  // namespace kavrun

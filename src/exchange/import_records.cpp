@@ -163,14 +163,4 @@ void ImportRecords(ImportContext& context) {
     }
 }
 
-void ToggleImportSettings(ImportSettings& settings) {
-    settings.setPanelShown(!settings.isPanelShown());
-    settings.setCloseButtonDefault(settings.isPanelShown());
-}
-
-void CloseImportSettings(ImportSettings& settings) {
-    settings.setPanelShown(false);
-    settings.setCloseButtonDefault(false);
-}
-
 }  // namespace kavrun

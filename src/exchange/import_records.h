@@ -48,7 +48,4 @@ DuplicatePolicy ReadDuplicatePolicy(const ImportSettings& settings);
 // duplicate by the policy, then appends what remains.
 void ImportRecords(ImportContext& context);
 
-void ToggleImportSettings(ImportSettings& settings);
-void CloseImportSettings(ImportSettings& settings);
-
 }  // namespace kavrun

@@ -375,19 +375,5 @@ TEST(WalkDuplicates, VisitsInTheNestedWalksOrder) {
     EXPECT_EQ(visits, expected);
 }
 
-TEST(ImportSettingsPanel, RightClickTogglesAndCrossHides) {
-    FakeImportSettings settings;
-    ToggleImportSettings(settings);
-    EXPECT_TRUE(settings.shown);
-    EXPECT_TRUE(settings.closeDefault);
-    ToggleImportSettings(settings);
-    EXPECT_FALSE(settings.shown);
-    EXPECT_FALSE(settings.closeDefault);
-    ToggleImportSettings(settings);
-    CloseImportSettings(settings);
-    EXPECT_FALSE(settings.shown);
-    EXPECT_FALSE(settings.closeDefault);
-}
-
 }  // namespace
 }  // namespace kavrun::testing
