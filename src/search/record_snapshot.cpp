@@ -8,46 +8,80 @@ namespace kavrun {
 
 namespace {
 
-// The first of the zero-ended texts that start at `at`.
-std::string_view TextAt(std::string_view bytes, std::size_t at) {
-    return bytes.substr(at, bytes.find('\0', at) - at);
+constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
+// Whether the record whose zero-ended texts start at `record` holds the
+// needle at a character of its extension or of its annotation.
+bool Holds(const char* record, std::string_view foldedNeedle) {
+    const std::string_view extension(record);
+    const std::string_view annotation(record + extension.size() + 1);
+    return text::find(extension, foldedNeedle) != -1 || text::find(annotation, foldedNeedle) != -1;
 }
 
 }  // namespace
 
 bool RecordSnapshot::Load(ExtensionDatabase& database) {
-    Clear();
+    // The blocks held now are filled again rather than given back and taken
+    // anew: a reload after every change then costs no fresh memory.
+    std::vector<Block> spare;
+    spare.swap(blocks_);
+    std::reverse(spare.begin(), spare.end());
+    starts_.clear();
     const long long count = database.RecordCount();
     starts_.reserve(static_cast<std::size_t>(std::max(count, 0LL)));
     const bool read = database.ReadRecords(
-        1, count, [this](long long, const Text& extension, const Text& annotation) {
-            starts_.push_back(bytes_.size());
-            bytes_ += text::upper(extension);
-            bytes_.push_back('\0');
-            bytes_ += text::upper(annotation);
-            bytes_.push_back('\0');
+        1, count, [this, &spare](long long, const Text& extension, const Text& annotation) {
+            append(extension, annotation, spare);
         });
     if (!read) {
         Clear();
         return false;
     }
-    bytes_.shrink_to_fit();
+    starts_.shrink_to_fit();
     return true;
 }
 
+void RecordSnapshot::append(const Text& extension, const Text& annotation,
+                            std::vector<Block>& spare) {
+    const std::size_t size = extension.size() + annotation.size() + 2;
+    if (blocks_.empty() || blocks_.back().bytes.capacity() - blocks_.back().bytes.size() < size) {
+        Block block;
+        if (!spare.empty()) {
+            block = std::move(spare.back());
+            spare.pop_back();
+            block.bytes.clear();
+        }
+        block.bytes.reserve(std::max(kBlockSize, size));
+        block.firstRecord = starts_.size();
+        blocks_.push_back(std::move(block));
+    }
+    std::string& bytes = blocks_.back().bytes;
+    starts_.push_back(static_cast<std::uint32_t>(bytes.size()));
+    bytes += text::upper(extension);
+    bytes.push_back('\0');
+    bytes += text::upper(annotation);
+    bytes.push_back('\0');
+}
+
 void RecordSnapshot::Clear() {
-    std::string().swap(bytes_);
-    std::vector<std::size_t>().swap(starts_);
+    std::vector<Block>().swap(blocks_);
+    std::vector<std::uint32_t>().swap(starts_);
 }
 
 std::size_t RecordSnapshot::ByteSize() const {
-    return bytes_.capacity() + starts_.capacity() * sizeof(std::size_t);
+    std::size_t size = starts_.capacity() * sizeof(std::uint32_t);
+    for (const Block& block : blocks_) {
+        size += block.bytes.capacity();
+    }
+    return size;
 }
 
-bool RecordSnapshot::Holds(std::size_t record, std::string_view foldedNeedle) const {
-    const std::string_view extension = TextAt(bytes_, starts_[record]);
-    const std::string_view annotation = TextAt(bytes_, starts_[record] + extension.size() + 1);
-    return text::find(extension, foldedNeedle) != -1 || text::find(annotation, foldedNeedle) != -1;
+std::vector<std::string_view> RecordSnapshot::Blocks() const {
+    std::vector<std::string_view> views;
+    for (const Block& block : blocks_) {
+        views.emplace_back(block.bytes);
+    }
+    return views;
 }
 
 std::vector<long long> RecordSnapshot::Find(std::string_view needle) const {
@@ -61,28 +95,41 @@ std::vector<long long> RecordSnapshot::Find(std::string_view needle) const {
         return found;  // no stored text holds a zero byte
     }
     const Text folded = text::upper(needle);
-    // A plain byte search finds every place the needle could be; a place is
-    // only a match when it starts at a character of its text, which the
-    // character-aware find decides for the record that holds it.
-    const char* const begin = bytes_.data();
-    const char* const end = begin + bytes_.size();
-    const char* from = begin;
-    auto nextStart = starts_.begin();
-    while (from < end) {
-        const void* hit =
-            memmem(from, static_cast<std::size_t>(end - from), folded.data(), folded.size());
-        if (hit == nullptr) {
-            break;
-        }
-        const auto offset = static_cast<std::size_t>(static_cast<const char*>(hit) - begin);
-        nextStart = std::upper_bound(nextStart, starts_.end(), offset);
-        const auto record = static_cast<std::size_t>(nextStart - starts_.begin()) - 1;
-        if (Holds(record, folded)) {
-            found.push_back(static_cast<long long>(record) + 1);
-        }
-        from = nextStart == starts_.end() ? end : begin + *nextStart;
+    for (std::size_t block = 0; block < blocks_.size(); ++block) {
+        findInBlock(block, folded, found);
     }
     return found;
+}
+
+// A plain byte search finds every place the needle could be; a place is only
+// a match when it starts at a character of its text, which the
+// character-aware find decides for the record that holds it.
+void RecordSnapshot::findInBlock(std::size_t block, std::string_view foldedNeedle,
+                                 std::vector<long long>& found) const {
+    const std::string& bytes = blocks_[block].bytes;
+    const auto first = starts_.begin() + static_cast<std::ptrdiff_t>(blocks_[block].firstRecord);
+    const auto last =
+        block + 1 < blocks_.size()
+            ? starts_.begin() + static_cast<std::ptrdiff_t>(blocks_[block + 1].firstRecord)
+            : starts_.end();
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    const char* from = begin;
+    auto next = first;
+    while (from < end) {
+        const void* hit = memmem(from, static_cast<std::size_t>(end - from), foldedNeedle.data(),
+                                 foldedNeedle.size());
+        if (hit == nullptr) {
+            return;
+        }
+        const auto offset = static_cast<std::uint32_t>(static_cast<const char*>(hit) - begin);
+        next = std::upper_bound(next, last, offset);
+        const auto record = next - 1;
+        if (Holds(begin + *record, foldedNeedle)) {
+            found.push_back(static_cast<long long>(record - starts_.begin()) + 1);
+        }
+        from = next == last ? end : begin + *next;
+    }
 }
 
 }  // namespace kavrun

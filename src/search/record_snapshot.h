@@ -3,11 +3,14 @@
 // The records' texts held in memory for searching: a keystroke's search at a
 // million records reads no database. Each record is held with its ASCII
 // letters folded (the search ignores their case and nothing else), extension
-// and annotation each followed by a zero byte, all records in one block in
-// record-number order. A stored text never holds a zero byte, so a match
-// never runs from one text into the next.
+// and annotation each followed by a zero byte, the records one after another
+// in record-number order in blocks of about a megabyte (a record never spans
+// two), so that holding them costs little more than their bytes and reading
+// them again copies nothing twice. A stored text never holds a zero byte, so
+// a match never runs from one text into the next.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +29,8 @@ class RecordSnapshot {
     long long RecordCount() const { return static_cast<long long>(starts_.size()); }
     // Bytes held, for the benchmarks' account of memory.
     std::size_t ByteSize() const;
-    // The folded texts, one after another, each ended by a zero byte.
-    std::string_view Bytes() const { return bytes_; }
+    // The folded texts, block by block.
+    std::vector<std::string_view> Blocks() const;
 
     // The numbers, ascending, of the records whose extension or annotation
     // holds `needle` at a character boundary, ASCII case ignored; every
@@ -35,11 +38,18 @@ class RecordSnapshot {
     std::vector<long long> Find(std::string_view needle) const;
 
   private:
-    bool Holds(std::size_t record, std::string_view foldedNeedle) const;
+    struct Block {
+        std::string bytes;
+        std::size_t firstRecord = 0;
+    };
 
-    std::string bytes_;
-    // Where each record's extension starts in bytes_.
-    std::vector<std::size_t> starts_;
+    void append(const Text& extension, const Text& annotation, std::vector<Block>& spare);
+    void findInBlock(std::size_t block, std::string_view foldedNeedle,
+                     std::vector<long long>& found) const;
+
+    std::vector<Block> blocks_;
+    // Where each record starts in its block.
+    std::vector<std::uint32_t> starts_;
 };
 
 }  // namespace kavrun
