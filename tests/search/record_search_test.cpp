@@ -105,5 +105,31 @@ TEST_F(RecordSearchTest, ClosedStoreGivesNoResults) {
     EXPECT_TRUE(search_.Results().empty());
 }
 
+// Enough records to fill several of the blocks the search holds them in: the
+// numbers stay right from one block to the next, also after a reload.
+TEST_F(SearchTest, NumbersStayRightAcrossBlocksAndReloads) {
+    constexpr long long kCount = 6000;  // about 3 MB
+    ASSERT_TRUE(db_.BeginBatch());
+    for (long long i = 1; i <= kCount; ++i) {
+        const Text annotation = Text(500, 'x') + (i % 1000 == 1 || i == kCount ? "hit" : "");
+        ASSERT_TRUE(db_.AppendRecord("r" + std::to_string(i), annotation));
+    }
+    ASSERT_TRUE(db_.EndBatch(true));
+    search_.SetNeedle("HIT");
+    ASSERT_TRUE(search_.Start());
+    EXPECT_EQ(search_.Results(), (std::vector<long long>{1, 1001, 2001, 3001, 4001, 5001, 6000}));
+    search_.SetNeedle("x");
+    ASSERT_EQ(search_.Results().size(), static_cast<std::size_t>(kCount));
+    EXPECT_EQ(search_.Results().back(), kCount);
+
+    db_.GoTo(1);
+    ASSERT_TRUE(db_.MarkDeleted());
+    ASSERT_TRUE(db_.PurgeDeleted());
+    search_.SetNeedle("hit");
+    EXPECT_EQ(search_.Results(), (std::vector<long long>{1000, 2000, 3000, 4000, 5000, 5999}));
+    search_.SetNeedle("r4001");
+    EXPECT_EQ(search_.Results(), (std::vector<long long>{4000}));
+}
+
 }  // namespace
 }  // namespace kavrun::testing
