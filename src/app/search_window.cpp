@@ -6,8 +6,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "app/search_result_model.h"
 #include "platform/gbk.h"
@@ -103,6 +106,10 @@ void SearchWindow::open() {
             countLabel->setText(U("无法读取记录。"));
         }
     }
+    if (!placed_) {
+        placed_ = true;
+        placeBesideParent();
+    }
     show();
     raise();
     activateWindow();
@@ -110,6 +117,46 @@ void SearchWindow::open() {
     // After what the box itself queued on being shown and focused, which
     // would take the selection away again.
     QMetaObject::invokeMethod(searchBox, &QLineEdit::selectAll, Qt::QueuedConnection);
+}
+
+void SearchWindow::placeBesideParent() {
+    const QWidget* main = parentWidget();
+    const QScreen* screen = main != nullptr ? main->screen() : nullptr;
+    if (screen == nullptr || !main->isVisible()) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QRect beside = main->frameGeometry();
+    // The frame is not known before the window is first shown: room for one.
+    const QSize outer = size() + QSize(8, 32);
+    constexpr int kGap = 8;
+    const QPoint besidePlaces[] = {
+        {beside.right() + kGap, beside.top()},
+        {beside.left() - kGap - outer.width(), beside.top()},
+        {beside.left(), beside.bottom() + kGap},
+        {beside.left(), beside.top() - kGap - outer.height()},
+    };
+    for (const QPoint& place : besidePlaces) {
+        if (area.contains(QRect(place, outer))) {
+            move(place);
+            return;
+        }
+    }
+    // No room beside it: the corner of the screen that covers the least of
+    // it, the lower right first, away from where its texts start.
+    const QPoint corners[] = {
+        area.bottomRight() - QPoint(outer.width() - 1, outer.height() - 1),
+        QPoint(area.right() - outer.width() + 1, area.top()),
+        QPoint(area.left(), area.bottom() - outer.height() + 1),
+        area.topLeft(),
+    };
+    const auto covered = [&beside, &outer](const QPoint& place) {
+        const QRect overlap = QRect(place, outer).intersected(beside);
+        return static_cast<long long>(overlap.width()) * overlap.height();
+    };
+    move(*std::min_element(
+        std::begin(corners), std::end(corners),
+        [&covered](const QPoint& a, const QPoint& b) { return covered(a) < covered(b); }));
 }
 
 void SearchWindow::showResults() {

@@ -42,12 +42,17 @@ class SearchWindow : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // Beside the parent where the screen has room, so that the annotation the
+    // parent shows for a chosen record is not hidden; else in a corner of the
+    // screen, over as little of the parent as can be.
+    void placeBesideParent();
     void showResults();
     void choose(int row);
     void chooseCurrent();
 
     RecordSearch& search_;
     SearchResultModel* model_;
+    bool placed_ = false;
 };
 
 }  // namespace kavrun

@@ -7,6 +7,8 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
 #include <QTreeView>
 
@@ -212,6 +214,14 @@ TEST_F(SearchWindowTest, RowsAreGivenToTheListInChunks) {
     }
     EXPECT_EQ(model->rowCount(), 1000);
     EXPECT_EQ(model->index(999, 0).data().toString(), "n999");
+}
+
+TEST_F(SearchWindowTest, ItLeavesTheStartOfTheMainWindowsAnnotationInSight) {
+    SearchWindow* window = OpenWithCtrlF();
+    ASSERT_NE(window, nullptr);
+    const QWidget* annotation = app_.window().annotationBox;
+    EXPECT_FALSE(window->frameGeometry().contains(annotation->mapToGlobal(QPoint(8, 8))));
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()));
 }
 
 TEST_F(SearchWindowTest, ItGoesWithTheMainWindow) {
