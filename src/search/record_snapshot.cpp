@@ -18,6 +18,10 @@ bool Holds(const char* record, std::string_view foldedNeedle) {
     return text::find(extension, foldedNeedle) != -1 || text::find(annotation, foldedNeedle) != -1;
 }
 
+std::string_view UpToZero(std::string_view text) {
+    return text.substr(0, text.find('\0'));
+}
+
 }  // namespace
 
 bool RecordSnapshot::Load(ExtensionDatabase& database) {
@@ -41,8 +45,12 @@ bool RecordSnapshot::Load(ExtensionDatabase& database) {
     return true;
 }
 
-void RecordSnapshot::append(const Text& extension, const Text& annotation,
+void RecordSnapshot::append(const Text& storedExtension, const Text& storedAnnotation,
                             std::vector<Block>& spare) {
+    // A text is its bytes up to the first zero byte; the program stores none,
+    // a file written elsewhere might.
+    const std::string_view extension = UpToZero(storedExtension);
+    const std::string_view annotation = UpToZero(storedAnnotation);
     const std::size_t size = extension.size() + annotation.size() + 2;
     if (blocks_.empty() || blocks_.back().bytes.capacity() - blocks_.back().bytes.size() < size) {
         Block block;

@@ -1,6 +1,7 @@
 #include "search/record_search.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "platform/literal.h"
 #include "search/search_fixture.h"
@@ -95,6 +96,23 @@ TEST_F(RecordSearchTest, StoppedItHoldsNothingAndStartsAgainFromTheRecordsAsThey
     EXPECT_TRUE(search_.Results().empty());
     ASSERT_TRUE(search_.Start());
     EXPECT_EQ(search_.Results(), (std::vector<long long>{10}));
+}
+
+TEST_F(RecordSearchTest, ATextEndsAtItsFirstZeroByte) {
+    // Written by another program: this one never stores a zero byte.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ / "extensions.edb").c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "UPDATE records SET extension = X'6C6E00787878' "
+                           "WHERE extension = CAST('ln' AS BLOB)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    ASSERT_TRUE(search_.Start());
+    search_.SetNeedle("xxx");
+    EXPECT_TRUE(search_.Results().empty());
+    search_.SetNeedle(Gbk("癆"));
+    EXPECT_EQ(search_.Results(), (std::vector<long long>{8}));
 }
 
 TEST_F(RecordSearchTest, ClosedStoreGivesNoResults) {
