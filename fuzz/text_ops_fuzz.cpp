@@ -39,9 +39,15 @@ long long ReferenceFind(std::string_view t, std::string_view s, long long start,
         if (t.size() - i < s.size()) {
             continue;
         }
+        // Only ASCII letters fold: a double-byte character of t is compared
+        // as it is, also when its trail byte has a letter's value.
         bool equal = true;
-        for (std::size_t k = 0; k < s.size() && equal; ++k) {
-            equal = ignoreCase ? Fold(t[i + k]) == Fold(s[k]) : t[i + k] == s[k];
+        for (std::size_t k = 0; k < s.size() && equal; k += Step(t, i + k)) {
+            if (Step(t, i + k) == 2) {
+                equal = t[i + k] == s[k] && (k + 1 == s.size() || t[i + k + 1] == s[k + 1]);
+            } else {
+                equal = ignoreCase ? Fold(t[i + k]) == Fold(s[k]) : t[i + k] == s[k];
+            }
         }
         if (equal) {
             return static_cast<long long>(i) + 1;

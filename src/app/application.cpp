@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +78,11 @@ void Application::bindControls() {
     onClick(window_.closeSettingsButton, [this] { CloseImportSettings(importSettings_); });
     window_.onResized = [this] { FitAnnotationBox(windowView_, annotationBox_); };
     window_.onClosing = [this] { finish(); };
+    // Ctrl+F: the search of the records, kept current through every change.
+    database_.setChangeHandler([this] { search_.RecordsChanged(); });
+    searchWindow_.onChosen = [this](const Text& extension) { extensionBox_.setText(extension); };
+    QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), &window_),
+                     &QShortcut::activated, &window_, [this] { searchWindow_.open(); });
     // The record numbers are read once the window is on screen, so the start
     // does not wait for them and the first keystroke finds them ready.
     window_.onFirstPainted = [this] { database_.PrepareRecordNumbers(); };

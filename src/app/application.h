@@ -8,6 +8,7 @@
 #include "app/dialog_text_prompt.h"
 #include "app/import_settings_panel.h"
 #include "app/main_window.h"
+#include "app/search_window.h"
 #include "editing/record_commands.h"
 #include "exchange/export_records.h"
 #include "exchange/import_records.h"
@@ -23,6 +24,8 @@
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/widget_window_view.h"
 #include "platform/system_clock.h"
+#include "search/observed_database.h"
+#include "search/record_search.h"
 #include "store/extension_database.h"
 #include "web/encyclopedia.h"
 
@@ -68,7 +71,7 @@ class Application {
 
     ApplicationOptions options_;
     MainWindow window_;
-    ExtensionDatabase database_;
+    ObservedDatabase database_;
     WidgetWindowView windowView_;
     LineEditBox extensionBox_;
     AnnotationBox annotationBox_;
@@ -94,6 +97,8 @@ class Application {
     QtBusyCursor busyCursor_;
     EncyclopediaContext encyclopedia_;
     std::unique_ptr<QSystemTrayIcon> tray_;
+    RecordSearch search_{database_};
+    SearchWindow searchWindow_{search_, &window_};
     bool finished_ = false;
 };
 

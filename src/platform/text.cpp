@@ -19,8 +19,14 @@ bool matchesAt(std::string_view t, std::size_t at, std::string_view s, bool igno
     if (!ignoreCase) {
         return t.compare(at, s.size(), s) == 0;
     }
-    for (std::size_t k = 0; k < s.size(); ++k) {
-        if (foldAscii(t[at + k]) != foldAscii(s[k])) {
+    // Only single-byte characters are folded: a double-byte character's trail
+    // byte may have a letter's value, and changing it makes another character.
+    for (std::size_t k = 0; k < s.size(); k += characterSize(s, k)) {
+        if (characterSize(s, k) == 2) {
+            if (t[at + k] != s[k] || t[at + k + 1] != s[k + 1]) {
+                return false;
+            }
+        } else if (foldAscii(t[at + k]) != foldAscii(s[k])) {
             return false;
         }
     }

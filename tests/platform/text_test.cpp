@@ -61,6 +61,10 @@ TEST(TextOperations, FindStepsOverDoubleByteCharacters) {
         {"abc", "C", 1, true, 3},
         {Text(kTrailA) + "a", "a", 1, false, 3},  // the trail byte is not a match
         {Text(kTrailA) + "A", "a", 1, true, 3},
+        // Folding is for ASCII letters: two characters that differ only in
+        // the case of their trail byte's value are different characters.
+        {"\xB0\x41", kTrailA, 1, true, -1},
+        {Text("x") + kTrailA, "X\xB0\x61", 1, true, 1},
         {Text("x") + kZhong + "y", kZhong, 1, false, 2},
         {"\xD6\xD0\xD0", "\xD0", 1, false, 3},
         {"<LINK>x", "<link>", 1, true, 1},

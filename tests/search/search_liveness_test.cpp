@@ -1,0 +1,142 @@
+// The search stays current while the record commands and the import change
+// the records: each change runs the search once more, on the records as they
+// are after it.
+
+#include <gtest/gtest.h>
+
+#include "editing/record_commands.h"
+#include "exchange/import_records.h"
+#include "lookup/extension_lookup.h"
+#include "search/search_fixture.h"
+#include "support/fakes.h"
+
+namespace kavrun::testing {
+namespace {
+
+class AutoImportSettings : public ImportSettings {
+  public:
+    bool isSelected(DuplicatePolicy policy) const override {
+        return policy == DuplicatePolicy::Auto;
+    }
+    bool isPanelShown() const override { return false; }
+    void setPanelShown(bool) override {}
+    void setCloseButtonDefault(bool) override {}
+};
+
+class GivenTextPrompt : public TextInputPrompt {
+  public:
+    Text text;
+    bool ask(const Text&, const Text&, const Text&) override { return true; }
+    Text result() const override { return text; }
+};
+
+class SearchLivenessTest : public SearchTest {
+  protected:
+    void SetUp() override {
+        SearchTest::SetUp();
+        extensionBox_.onChange = [this] { ExtensionLookup(lookup_); };
+        Append("aa", "note one");
+        Append("bb", "other");
+        search_.SetNeedle("NOTE");
+        ASSERT_TRUE(search_.Start());
+    }
+
+    // Types into both boxes as the user would, the lookup running on the first.
+    void Enter(const Text& extension, const Text& annotation) {
+        extensionBox_.setText(extension);
+        annotationBox_.value = annotation;
+    }
+
+    FakeTextBox extensionBox_;
+    FakeTextBox annotationBox_;
+    FakeWindow window_;
+    FakeLinkLabel link_;
+    ScriptedMessageBoxes messages_;
+    FakeClock clock_;
+    FakeEventPump events_;
+    EncyclopediaCache cache_;
+    FakeRegistry registry_;
+    LookupContext lookup_{db_, extensionBox_, annotationBox_, link_, cache_, registry_};
+    EditingContext editing_{db_,       extensionBox_, annotationBox_, window_,
+                            messages_, clock_,        events_};
+    AutoImportSettings settings_;
+    GivenTextPrompt input_;
+    ImportContext importing_{db_, settings_, input_, messages_};
+};
+
+TEST_F(SearchLivenessTest, EveryChangeRunsTheSearchOnceOnTheChangedRecords) {
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<Text> expected;
+    };
+    const Step steps[] = {
+        {"add",
+         [&] {
+             Enter("cc", "note two");
+             AddRecord(editing_);
+         },
+         {"aa", "cc"}},
+        {"modify",
+         [&] {
+             Enter("bb", "now a note");
+             ModifyRecord(editing_);
+         },
+         {"aa", "bb", "cc"}},
+        {"delete: the records after it move up",
+         [&] {
+             Enter("aa", "");
+             DeleteRecord(editing_);
+         },
+         {"bb", "cc"}},
+        {"import: one duplicate overwritten, one new record",
+         [&] {
+             input_.text = "cc,,,overwritten;;;dd,,,imported note";
+             ImportRecords(importing_);
+         },
+         {"bb", "dd"}},
+        {"clear",
+         [&] {
+             messages_.answers.push_back(MessageAnswer::Ok);
+             ClearDatabase(editing_);
+         },
+         {}},
+    };
+    for (const Step& step : steps) {
+        const int runsBefore = runs_;
+        step.act();
+        EXPECT_EQ(FoundExtensions(), step.expected) << step.what;
+        EXPECT_EQ(runs_, runsBefore + 1) << step.what;
+    }
+}
+
+TEST_F(SearchLivenessTest, ABatchRunsTheSearchOnceWhenItEnds) {
+    const int runsBefore = runs_;
+    ASSERT_TRUE(db_.BeginBatch());
+    Append("b1", "note in a batch");
+    Append("b2", "note in a batch");
+    EXPECT_EQ(runs_, runsBefore);
+    ASSERT_TRUE(db_.EndBatch(true));
+    EXPECT_EQ(runs_, runsBefore + 1);
+    EXPECT_EQ(FoundExtensions(), (std::vector<Text>{"aa", "b1", "b2"}));
+
+    ASSERT_TRUE(db_.BeginBatch());
+    Append("b3", "note rolled back");
+    ASSERT_TRUE(db_.EndBatch(false));
+    EXPECT_EQ(runs_, runsBefore + 2);
+    EXPECT_EQ(FoundExtensions(), (std::vector<Text>{"aa", "b1", "b2"}));
+}
+
+TEST_F(SearchLivenessTest, ADeleteMarkAloneOrAPurgeOfNothingLeavesTheResultsAsTheyAre) {
+    const int runsBefore = runs_;
+    ASSERT_TRUE(db_.PurgeDeleted());
+    db_.GoTo(1);
+    ASSERT_TRUE(db_.MarkDeleted());
+    EXPECT_EQ(runs_, runsBefore);
+    ASSERT_TRUE(db_.PurgeDeleted());
+    EXPECT_EQ(runs_, runsBefore + 1);
+    EXPECT_TRUE(FoundExtensions().empty());
+}
+
+}  // namespace
+}  // namespace kavrun::testing
