@@ -58,6 +58,12 @@ Application::Application(ApplicationOptions options)
     window_.setWindowIcon(AppIcon());
     bindControls();
     new FileDropFilter(window_, [this](const QString& path) { OpenFile(path); });
+    BindOpenFileShortcut(window_,
+                         options_.chooseFileToIdentify ? options_.chooseFileToIdentify
+                                                       : std::function<QString()>([this] {
+                                                             return ChooseFileToIdentify(&window_);
+                                                         }),
+                         [this](const QString& path) { OpenFile(path); });
 }
 
 Application::~Application() {

@@ -38,6 +38,8 @@ struct ApplicationOptions {
     Text encyclopediaHost;
     // A launcher to use instead of the real one (tests record its calls).
     ProcessLauncher* launcher = nullptr;
+    // Chooses the file that Ctrl+O identifies, instead of the file dialog.
+    std::function<QString()> chooseFileToIdentify;
 };
 
 // The running program: the main window, its seams, the database, the tray,

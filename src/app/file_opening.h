@@ -3,6 +3,10 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
+class QWidget;
+
 #include "lookup/file_identity.h"
 #include "platform/mime_content_types.h"
 #include "platform/system_clock.h"
@@ -25,5 +29,13 @@ class FileOpener : public QObject {
     MimeContentTypes types_;
     FileIdentityContext context_;
 };
+
+// Ctrl+O on the window: the keyboard's way to a file, chosen in a dialog
+// (`choose` gives its path, empty when cancelled), then opened with `open`.
+void BindOpenFileShortcut(QWidget& window, std::function<QString()> choose,
+                          std::function<void(const QString& path)> open);
+
+// The desktop's file dialog for choosing the file to identify.
+QString ChooseFileToIdentify(QWidget* parent);
 
 }  // namespace kavrun

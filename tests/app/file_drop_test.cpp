@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -80,14 +81,21 @@ class FileDropTest : public ::testing::Test {
     std::vector<Text> titlesWithBoxes_;
     bool entered_ = false;
     Qt::DropAction action_ = Qt::IgnoreAction;
-    static ApplicationOptions Options(const TempDir& dir, MessageBoxes& messages) {
+    // What the file dialog of Ctrl+O answers, and how often it was asked.
+    QString chosen_;
+    int asked_ = 0;
+    ApplicationOptions Options() {
         ApplicationOptions options;
-        options.databasePath = dir / "extensions.edb";
-        options.messages = &messages;
+        options.databasePath = dir_ / "extensions.edb";
+        options.messages = &messages_;
         options.useTray = false;
+        options.chooseFileToIdentify = [this] {
+            ++asked_;
+            return chosen_;
+        };
         return options;
     }
-    Application app_{Options(dir_, messages_)};
+    Application app_{Options()};
 };
 
 TEST_F(FileDropTest, ARenamedPdfShowsItsTrueTypeAndIsWarnedAbout) {
@@ -148,6 +156,29 @@ TEST_F(FileDropTest, ADroppedFolderIsNamedInAWarningAndNothingElseHappens) {
     EXPECT_EQ(messages_.shown[0].message, Gbk("无法识别文件“") + gbk::fromUnicode(folder) +
                                               Gbk("”：这是一个文件夹，不是文件。"));
     EXPECT_NE(Title(), IdleTitle());  // no status came and went
+}
+
+// The keyboard's way to the same: Ctrl+O, a file chosen in the dialog.
+TEST_F(FileDropTest, CtrlOIdentifiesAChosenFile) {
+    app_.window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&app_.window()));
+    chosen_ = Fixture("archive.png");
+    QTest::keyClick(app_.window().extensionBox, Qt::Key_O, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(asked_, 1);
+    EXPECT_EQ(ExtensionBox(), "png");
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].message,
+              Gbk("该文件的扩展名是“png”（PNG 图像），但内容实际上是：Zip 归档文件 "
+                  "(application/zip)。它可能被改过名字，请谨慎打开。"));
+
+    // A cancelled dialog changes nothing.
+    chosen_.clear();
+    QTest::keyClick(app_.window().annotationBox, Qt::Key_O, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(asked_, 2);
+    EXPECT_EQ(ExtensionBox(), "png");
+    EXPECT_EQ(messages_.shown.size(), 1u);
 }
 
 }  // namespace
