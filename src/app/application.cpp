@@ -11,6 +11,7 @@
 #include "app/app_globals.h"
 #include "app/app_icon.h"
 #include "app/database_path.h"
+#include "app/file_drop_filter.h"
 #include "app/shell_handlers.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
@@ -53,9 +54,17 @@ Application::Application(ApplicationOptions options)
                     options_.launcher != nullptr ? *options_.launcher : realLauncher_,
                     busyCursor_,
                     options_.encyclopediaHost.empty() ? DefaultEncyclopediaHost()
-                                                      : options_.encyclopediaHost} {
+                                                      : options_.encyclopediaHost},
+      fileOpener_(extensionBox_, windowView_, *messages_) {
     window_.setWindowIcon(AppIcon());
     bindControls();
+    new FileDropFilter(window_, [this](const QString& path) { OpenFile(path); });
+    BindOpenFileShortcut(window_,
+                         options_.chooseFileToIdentify ? options_.chooseFileToIdentify
+                                                       : std::function<QString()>([this] {
+                                                             return ChooseFileToIdentify(&window_);
+                                                         }),
+                         [this](const QString& path) { OpenFile(path); });
 }
 
 Application::~Application() {
@@ -111,6 +120,10 @@ void Application::ShowAndRaise() {
     window_.activateWindow();
 }
 
+void Application::OpenFile(const QString& path) {
+    fileOpener_.openLater(path);
+}
+
 void Application::putTrayIcon() {
     if (!options_.useTray || !QSystemTrayIcon::isSystemTrayAvailable()) {
         return;  // without a tray, closing the window ends the program
@@ -144,13 +157,27 @@ void EndProgram(int exitCode) {
     std::_Exit(exitCode);
 }
 
-int RunProgram() {
+void ServeLaterStarts(SingleInstance& instance, Application& application) {
+    instance.onRequest = [&application](const QStringList& request) {
+        application.ShowAndRaise();
+        if (request.size() == 2 && request[0] == QLatin1String("open")) {
+            application.OpenFile(request[1]);
+        }
+    };
+}
+
+int RunProgram(const WindowStart& start) {
     AllocateGlobals();
     Globals()->databasePath =
-        DatabasePath(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()),
-                     UserDataFolder());
+        !start.databasePath.empty()
+            ? start.databasePath
+            : DatabasePath(
+                  std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()),
+                  UserDataFolder());
     SingleInstance instance(Globals()->databasePath, SingleInstance::RuntimeFolder());
-    const SingleInstance::Role role = instance.claim({QStringLiteral("show")});
+    const SingleInstance::Role role =
+        instance.claim(start.file.isEmpty() ? QStringList{QStringLiteral("show")}
+                                            : QStringList{QStringLiteral("open"), start.file});
     if (role == SingleInstance::Role::Unreachable) {
         QtMessageBoxes().show(MessageKind::Warning,
                               Gbk("本程序已有一个副本正在使用该数据库，但它没有响应。"
@@ -160,8 +187,11 @@ int RunProgram() {
         ApplicationOptions options;
         options.databasePath = Globals()->databasePath;
         Application application(options);
-        instance.onRequest = [&application](const QStringList&) { application.ShowAndRaise(); };
+        ServeLaterStarts(instance, application);
         if (application.Start()) {
+            if (!start.file.isEmpty()) {
+                application.OpenFile(start.file);
+            }
             QApplication::exec();
         }
     }

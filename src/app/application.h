@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/dialog_text_prompt.h"
+#include "app/file_opening.h"
 #include "app/import_settings_panel.h"
 #include "app/main_window.h"
 #include "app/search_window.h"
@@ -40,6 +41,8 @@ struct ApplicationOptions {
     Text encyclopediaHost;
     // A launcher to use instead of the real one (tests record its calls).
     ProcessLauncher* launcher = nullptr;
+    // Chooses the file that Ctrl+O identifies, instead of the file dialog.
+    std::function<QString()> chooseFileToIdentify;
 };
 
 // The running program: the main window, its seams, the database, the tray,
@@ -56,6 +59,8 @@ class Application {
     bool Start();
     // Shows the main window and brings it to the front, also from the tray.
     void ShowAndRaise();
+    // Identifies a file and looks up its extension, once the current event is done.
+    void OpenFile(const QString& path);
 
     MainWindow& window() { return window_; }
     ExtensionDatabase& database() { return database_; }
@@ -96,6 +101,7 @@ class Application {
     QtProcessLauncher realLauncher_;
     QtBusyCursor busyCursor_;
     EncyclopediaContext encyclopedia_;
+    FileOpener fileOpener_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     RecordSearch search_{database_};
     SearchWindow searchWindow_{search_, &window_};
@@ -105,7 +111,21 @@ class Application {
 // Ends the program at once through the exit cleanup; no handler runs after.
 [[noreturn]] void EndProgram(int exitCode);
 
+class SingleInstance;
+
+// Answers the requests of later starts on the same database: {"show"} shows
+// and raises the window; {"open", path} also identifies the file.
+void ServeLaterStarts(SingleInstance& instance, Application& application);
+
+// What the command line gives the window.
+struct WindowStart {
+    // The usual database when empty; created when missing, as at first start.
+    std::filesystem::path databasePath;
+    // A file to identify once the window is up (an absolute path); none when empty.
+    QString file;
+};
+
 // Program start to end: the records, the window, the event loop.
-int RunProgram();
+int RunProgram(const WindowStart& start = {});
 
 }  // namespace kavrun

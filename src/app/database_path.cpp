@@ -11,6 +11,14 @@ std::filesystem::path DatabaseFileName() {
 
 std::filesystem::path DatabasePath(const std::filesystem::path& programFolder,
                                    const std::filesystem::path& userDataFolder) {
+    const std::filesystem::path path = FindDatabasePath(programFolder, userDataFolder);
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    return path;
+}
+
+std::filesystem::path FindDatabasePath(const std::filesystem::path& programFolder,
+                                       const std::filesystem::path& userDataFolder) {
     // Beside the program only where a database is already kept that way, so a
     // build folder or an installed program's folder never holds the records.
     std::error_code error;
@@ -18,7 +26,6 @@ std::filesystem::path DatabasePath(const std::filesystem::path& programFolder,
         std::filesystem::is_regular_file(programFolder / DatabaseFileName(), error)) {
         return programFolder / DatabaseFileName();
     }
-    std::filesystem::create_directories(userDataFolder, error);
     return userDataFolder / DatabaseFileName();
 }
 

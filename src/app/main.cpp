@@ -1,11 +1,5 @@
-#include <QApplication>
-
-#include "app/app_icon.h"
-#include "app/application.h"
+#include "app/program_main.h"
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kavrun"));
-    kavrun::UseProgramIdentity();
-    return kavrun::RunProgram();
+    return kavrun::ProgramMain(argc, argv);
 }

@@ -6,26 +6,31 @@
 
 namespace kavrun {
 
-void ExtensionLookup(LookupContext& context) {
+LookupOutcome ExtensionLookup(LookupContext& context) {
     const Text extension = context.extensionBox.text();
     if (extension == "?") {
         context.annotationBox.setText(HelpText());
-        return;
+        return LookupOutcome::HelpText;
     }
     ExtensionDatabase& database = context.database;
     const long long previous = database.RecordNumber();
     database.GoTo(1);
+    LookupOutcome outcome = LookupOutcome::Stored;
     if (database.FindByIndex(extension)) {
         context.annotationBox.setText(database.ReadField(kAnnotationField));
     } else {
         static const Text notStored =
             Gbk("暂时未收录该扩展名。下面是系统注册表中关于该扩展名的描述：\r\n\r\n");
-        context.annotationBox.setText(notStored + RegistryDescription(context.registry, extension));
+        const std::optional<Text> registered = RegisteredDescription(context.registry, extension);
+        outcome = registered ? LookupOutcome::Registered : LookupOutcome::Unknown;
+        context.annotationBox.setText(notStored +
+                                      registered.value_or(FallbackDescription(extension)));
         database.GoTo(previous);
     }
     if (context.cache.keyword != extension) {
         context.link.setAddress({});
     }
+    return outcome;
 }
 
 }  // namespace kavrun

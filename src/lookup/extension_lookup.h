@@ -16,9 +16,17 @@ struct LookupContext {
     FileTypeRegistry& registry;
 };
 
+// Which of its texts the lookup showed.
+enum class LookupOutcome {
+    HelpText,    // "?" was typed
+    Stored,      // the record's annotation
+    Registered,  // not stored: the registry's description
+    Unknown,     // not stored, and the registry has none: the fallback text
+};
+
 // Shows the stored annotation of the typed extension and makes its record
 // current; otherwise shows the registry's description and puts the cursor
 // back; "?" shows the help text.
-void ExtensionLookup(LookupContext& context);
+LookupOutcome ExtensionLookup(LookupContext& context);
 
 }  // namespace kavrun

@@ -5,17 +5,28 @@
 namespace kavrun {
 
 Text RegistryDescription(FileTypeRegistry& registry, const Text& extension) {
+    return RegisteredDescription(registry, extension).value_or(FallbackDescription(extension));
+}
+
+std::optional<Text> RegisteredDescription(FileTypeRegistry& registry, const Text& extension) {
     if (extension.empty()) {
-        static const Text noFormat = Gbk("无格式文件");
-        return noFormat;
+        return std::nullopt;
     }
     const Text fileClass = registry.defaultValue("." + extension);
     Text description = registry.defaultValue(fileClass);
     if (description.empty()) {
-        static const Text fileSuffix = Gbk(" 文件");
-        description = text::upper(extension) + fileSuffix;
+        return std::nullopt;
     }
     return description;
+}
+
+Text FallbackDescription(const Text& extension) {
+    if (extension.empty()) {
+        static const Text noFormat = Gbk("无格式文件");
+        return noFormat;
+    }
+    static const Text fileSuffix = Gbk(" 文件");
+    return text::upper(extension) + fileSuffix;
 }
 
 }  // namespace kavrun

@@ -83,6 +83,10 @@ Text MimeFileTypeRegistry::describeClass(const QString& name) {
     if (!type.isValid() || type.isDefault()) {
         return {};
     }
+    return DescribeMimeType(type);
+}
+
+Text DescribeMimeType(const QMimeType& type) {
     // The comment follows the default locale; the program's language is
     // Simplified Chinese whatever the desktop's is.
     const QLocale previous;
@@ -92,7 +96,7 @@ Text MimeFileTypeRegistry::describeClass(const QString& name) {
     QLocale::setDefault(previous);
     // Without a comment in any language asked for, the toolkit gives the
     // type's name, which is no description.
-    if (comment == type.name()) {
+    if (!type.isValid() || comment == type.name()) {
         return {};
     }
     return gbk::fromUnicode(comment);

@@ -25,4 +25,8 @@ class MimeFileTypeRegistry : public FileTypeRegistry {
     QMimeDatabase database_;
 };
 
+// A type's comment in Simplified Chinese, else its default comment; empty
+// when it has neither.
+Text DescribeMimeType(const QMimeType& type);
+
 }  // namespace kavrun

@@ -21,16 +21,16 @@ QString FileName(const Text& path) {
 }
 
 // Reads to the end; the file may have grown since its size was taken.
-FileReadFailure ReadUpToLimit(int fd, std::size_t expectedSize, std::string& bytes) {
+FileReadFailure ReadUpToLimit(int fd, std::size_t expectedSize, long long limit,
+                              std::string& bytes) {
     bytes.resize(expectedSize + 1);
     std::size_t filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
-            if (bytes.size() > static_cast<std::size_t>(kLoadedFileSizeLimit)) {
+            if (bytes.size() > static_cast<std::size_t>(limit)) {
                 return FileReadFailure::TooLarge;
             }
-            bytes.resize(
-                std::min(bytes.size() * 2, static_cast<std::size_t>(kLoadedFileSizeLimit) + 1));
+            bytes.resize(std::min(bytes.size() * 2, static_cast<std::size_t>(limit) + 1));
         }
         const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
         if (got < 0 && errno == EINTR) {
@@ -49,7 +49,7 @@ FileReadFailure ReadUpToLimit(int fd, std::size_t expectedSize, std::string& byt
 
 }  // namespace
 
-FileReadResult ReadWholeFile(const Text& path) {
+FileReadResult ReadWholeFile(const Text& path, long long limit) {
     const QByteArray name = QFile::encodeName(FileName(path));
     struct stat status {};
     // Look before opening: opening a named pipe or a device can block or act.
@@ -69,10 +69,11 @@ FileReadResult ReadWholeFile(const Text& path) {
         result.failure = FileReadFailure::CannotRead;
     } else if (!S_ISREG(status.st_mode)) {
         result.failure = FileReadFailure::NotARegularFile;
-    } else if (status.st_size > kLoadedFileSizeLimit) {
+    } else if (status.st_size > limit) {
         result.failure = FileReadFailure::TooLarge;
     } else {
-        result.failure = ReadUpToLimit(fd, static_cast<std::size_t>(status.st_size), result.bytes);
+        result.failure =
+            ReadUpToLimit(fd, static_cast<std::size_t>(status.st_size), limit, result.bytes);
     }
     ::close(fd);
     if (result.failure != FileReadFailure::None) {

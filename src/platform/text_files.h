@@ -16,7 +16,7 @@ enum class FileReadFailure {
     None,
     CannotRead,       // missing, no permission, an I/O error
     NotARegularFile,  // a folder, a named pipe, a device, a socket
-    TooLarge,         // beyond kLoadedFileSizeLimit
+    TooLarge,         // beyond the limit
 };
 
 struct FileReadResult {
@@ -26,7 +26,7 @@ struct FileReadResult {
 
 // The bytes of a regular file up to the size limit. Never blocks on what is
 // not a regular file: such a path is not even opened for reading.
-FileReadResult ReadWholeFile(const Text& path);
+FileReadResult ReadWholeFile(const Text& path, long long limit = kLoadedFileSizeLimit);
 
 // Replaces the file with the bytes at once: a failure leaves the old file whole.
 bool WriteFileAtomically(const Text& path, std::string_view bytes);

@@ -125,5 +125,27 @@ TEST_F(ExtensionLookupTest, LinkAddressIsEmptiedUnlessTheTextIsTheCachedKeyword)
     }
 }
 
+// The outcome tells which text was shown: the command line's exit status
+// rests on it.
+TEST_F(ExtensionLookupTest, OutcomeSaysWhichTextWasShown) {
+    Append({"doc"});
+    registry_.values = {{".zip", "application/zip"},
+                        {"application/zip", "ZIP archive"},
+                        {".orphan", "no/description"}};
+    struct Case {
+        Text typed;
+        LookupOutcome outcome;
+    };
+    const Case cases[] = {
+        {"?", LookupOutcome::HelpText},     {"DOC", LookupOutcome::Stored},
+        {"zip", LookupOutcome::Registered}, {"orphan", LookupOutcome::Unknown},
+        {"abc1", LookupOutcome::Unknown},   {"", LookupOutcome::Unknown},
+    };
+    for (const Case& c : cases) {
+        extensionBox_.value = c.typed;
+        EXPECT_EQ(ExtensionLookup(context_), c.outcome) << c.typed;
+    }
+}
+
 }  // namespace
 }  // namespace kavrun::testing

@@ -1,0 +1,48 @@
+#pragma once
+
+// The program's command line: the window (with a file to identify), or one
+// command that runs without a window and ends.
+
+#include <QString>
+#include <QStringList>
+
+#include "exchange/import_records.h"
+
+namespace kavrun {
+
+enum class Command { Window, Help, Version, Lookup, Export, Import, UsageError };
+
+enum class TextEncoding { Utf8, Gbk, Auto };
+
+// The exit statuses of the commands.
+enum ExitStatus : int {
+    kExitOk = 0,
+    kExitUnknownExtension = 1,  // --lookup: neither the database nor the desktop knows it
+    kExitUsage = 2,             // the command line is wrong
+    kExitDatabase = 3,          // the database cannot be used, or a change was not written
+    kExitFile = 4,              // a file (or standard output) cannot be read or written
+};
+
+struct CommandLine {
+    Command command = Command::Window;
+    // The database named with --database, made absolute; empty for the usual one.
+    QString databasePath;
+    // --lookup's extension, as typed.
+    QString extension;
+    // The window's file (absolute), --export's target, --import's source;
+    // empty when none (--export then writes to standard output).
+    QString file;
+    bool readable = false;
+    TextEncoding encoding = TextEncoding::Utf8;
+    DuplicatePolicy policy = DuplicatePolicy::Auto;
+    // What is wrong with a command line of Command::UsageError.
+    QString error;
+};
+
+// Reads the arguments, the program's name first.
+CommandLine ParseCommandLine(const QStringList& arguments);
+
+// What --help prints.
+QString UsageText();
+
+}  // namespace kavrun

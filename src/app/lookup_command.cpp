@@ -1,0 +1,36 @@
+#include "app/commands.h"
+
+#include <cstdio>
+
+#include "app/command_database.h"
+#include "app/console_output.h"
+#include "app/detached_controls.h"
+#include "lookup/extension_lookup.h"
+#include "platform/gbk.h"
+#include "platform/mime_registry.h"
+
+namespace kavrun {
+
+int RunLookupCommand(const CommandLine& line, const std::filesystem::path& databasePath) {
+    ExtensionDatabase database;
+    // A database not created yet is left closed: a closed store finds
+    // nothing, as an empty one would.
+    if (OpenForCommand(database, databasePath, /*missingReadsAsEmpty=*/true,
+                       /*withIndex=*/true) == CommandDatabase::Failed) {
+        return kExitDatabase;
+    }
+    DetachedTextBox extensionBox(gbk::fromUnicode(line.extension));
+    DetachedTextBox annotationBox;
+    DetachedLinkLabel link;
+    const EncyclopediaCache cache;
+    MimeFileTypeRegistry registry;
+    LookupContext context{database, extensionBox, annotationBox, link, cache, registry};
+    const LookupOutcome outcome = ExtensionLookup(context);
+    if (!PrintLine(stdout, annotationBox.text())) {
+        ReportError(QStringLiteral("无法写入标准输出。"));
+        return kExitFile;
+    }
+    return outcome == LookupOutcome::Unknown ? kExitUnknownExtension : kExitOk;
+}
+
+}  // namespace kavrun
