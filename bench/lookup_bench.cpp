@@ -20,9 +20,9 @@ void BM_KeystrokeLookup(benchmark::State& state, const char* typed) {
     testing::FakeTextBox extensionBox;
     testing::FakeTextBox annotationBox;
     testing::FakeLinkLabel link;
-    EncyclopediaCache cache;
+    const Text encyclopediaKeyword;
     MimeFileTypeRegistry registry;
-    LookupContext context{db, extensionBox, annotationBox, link, cache, registry};
+    LookupContext context{db, extensionBox, annotationBox, link, encyclopediaKeyword, registry};
     extensionBox.value = typed;
     for (auto _ : state) {
         ExtensionLookup(context);

@@ -36,7 +36,7 @@ Application::Application(ApplicationOptions options)
       messages_(options_.messages != nullptr ? options_.messages : &realMessages_),
       cache_(Globals() != nullptr ? Globals()->encyclopediaCache : ownCache_),
       lookup_{database_, extensionBox_, annotationBox_, *window_.encyclopediaLink,
-              cache_,    registry_},
+              cache_.keyword, registry_},
       editing_{database_,  extensionBox_, annotationBox_, windowView_,
                *messages_, clock_,        eventPump_},
       exporting_{database_, *messages_, clipboard_},

@@ -5,10 +5,15 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include "editing/title_status.h"
+
 namespace kavrun {
 
 FileOpener::FileOpener(TextBox& extensionBox, WindowView& window, MessageBoxes& messages)
-    : context_{extensionBox, window, messages, clock_, events_, types_} {}
+    : context_{extensionBox, messages, types_,
+               [this, &window](const Text& status, const std::function<void()>& whileShown) {
+                   ShowTitleStatus(status, window, clock_, events_, whileShown);
+               }} {}
 
 void FileOpener::openLater(const QString& path) {
     const QByteArray file = QFile::encodeName(path);

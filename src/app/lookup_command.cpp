@@ -22,9 +22,9 @@ int RunLookupCommand(const CommandLine& line, const std::filesystem::path& datab
     DetachedTextBox extensionBox(gbk::fromUnicode(line.extension));
     DetachedTextBox annotationBox;
     DetachedLinkLabel link;
-    const EncyclopediaCache cache;
+    const Text encyclopediaKeyword;  // no article is cached here
     MimeFileTypeRegistry registry;
-    LookupContext context{database, extensionBox, annotationBox, link, cache, registry};
+    LookupContext context{database, extensionBox, annotationBox, link, encyclopediaKeyword, registry};
     const LookupOutcome outcome = ExtensionLookup(context);
     if (!PrintLine(stdout, annotationBox.text())) {
         ReportError(QStringLiteral("无法写入标准输出。"));

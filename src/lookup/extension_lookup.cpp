@@ -27,7 +27,7 @@ LookupOutcome ExtensionLookup(LookupContext& context) {
                                       registered.value_or(FallbackDescription(extension)));
         database.GoTo(previous);
     }
-    if (context.cache.keyword != extension) {
+    if (context.encyclopediaKeyword != extension) {
         context.link.setAddress({});
     }
     return outcome;

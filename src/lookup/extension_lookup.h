@@ -2,7 +2,6 @@
 
 #include "platform/seams.h"
 #include "store/extension_database.h"
-#include "web/encyclopedia_cache.h"
 
 namespace kavrun {
 
@@ -12,7 +11,9 @@ struct LookupContext {
     TextBox& extensionBox;
     TextBox& annotationBox;
     LinkLabel& link;
-    const EncyclopediaCache& cache;
+    // The extension the encyclopedia's cached article belongs to: the link
+    // keeps its address only while the typed extension is that one.
+    const Text& encyclopediaKeyword;
     FileTypeRegistry& registry;
 };
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "editing/title_status.h"
 #include "platform/file_head.h"
 #include "platform/literal.h"
 
@@ -127,7 +126,7 @@ void IdentifyFile(FileIdentityContext& context, const std::filesystem::path& fil
     const Text extension = ExtensionOfName(PathForDisplay(file.filename()));
     context.extensionBox.setText(extension);
     const ContentVerdict verdict = JudgeContent(context.types, extension, head.bytes);
-    ShowTitleStatus(ContentStatusText(verdict), context.window, context.clock, context.events, [&] {
+    context.showStatus(ContentStatusText(verdict), [&] {
         if (verdict.contradictsExtension) {
             context.messages.show(MessageKind::Warning, MismatchWarning(extension, verdict));
         }

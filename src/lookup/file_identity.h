@@ -6,6 +6,7 @@
 // content is, and a warning says so when the content contradicts the name.
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -50,13 +51,16 @@ Text ContentStatusText(const ContentVerdict& verdict);
 // The warning of a file whose content contradicts its extension.
 Text MismatchWarning(const Text& extension, const ContentVerdict& verdict);
 
+// Shows a status in the title for a while, running `whileShown` meanwhile
+// (the editing commands' two-second status).
+using TitleStatus =
+    std::function<void(const Text& status, const std::function<void()>& whileShown)>;
+
 struct FileIdentityContext {
     TextBox& extensionBox;
-    WindowView& window;
     MessageBoxes& messages;
-    Clock& clock;
-    EventPump& events;
     ContentTypes& types;
+    TitleStatus showStatus;
 };
 
 // A FIFO, a device, a folder, a missing or an unreadable file gets a warning

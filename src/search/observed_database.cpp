@@ -30,9 +30,11 @@ void ObservedDatabase::Close() {
 }
 
 bool ObservedDatabase::PurgeDeleted() {
-    const long long before = RecordCount();
+    // Not by counting: a count reads the record numbers, which a start-up
+    // leaves until the window is shown.
+    const bool anyMarked = HasMarkedRecords();
     const bool purged = ExtensionDatabase::PurgeDeleted();
-    if (purged && RecordCount() != before) {
+    if (purged && anyMarked) {
         notify();
     }
     return purged;

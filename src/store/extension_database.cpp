@@ -234,6 +234,8 @@ class ExtensionDatabase::Impl {
         return count == 0 || cursor_ > count;
     }
 
+    bool hasMarked() { return db_ != nullptr && hasMarkedRecords().value_or(false); }
+
     void prepareRecordNumbers() {
         if (db_ != nullptr) {
             sync();
@@ -1041,6 +1043,9 @@ StoreProblem ExtensionDatabase::LastProblem() const {
 }
 void ExtensionDatabase::PrepareRecordNumbers() {
     impl_->prepareRecordNumbers();
+}
+bool ExtensionDatabase::HasMarkedRecords() {
+    return impl_->hasMarked();
 }
 bool ExtensionDatabase::ReadRecords(long long first, long long last, const RecordVisitor& visit) {
     return impl_->readRecords(first, last, visit);

@@ -113,6 +113,10 @@ class ExtensionDatabase {
     // the moment after the window is shown.
     void PrepareRecordNumbers();
 
+    // Whether any record is delete-marked: what a purge would remove. One
+    // look through a small index, whatever the size of the table.
+    virtual bool HasMarkedRecords();
+
     // Reads records `first` to `last` in number order in one pass, without
     // moving the cursor; for walks over the whole table.
     using RecordVisitor =

@@ -46,9 +46,9 @@ class RecordCommandsTest : public StoreTest {
     ScriptedMessageBoxes messages_;
     FakeClock clock_;
     FakeEventPump events_;
-    EncyclopediaCache cache_;
+    Text encyclopediaKeyword_;
     FakeRegistry registry_;
-    LookupContext lookup_{db_, extensionBox_, annotationBox_, link_, cache_, registry_};
+    LookupContext lookup_{db_, extensionBox_, annotationBox_, link_, encyclopediaKeyword_, registry_};
     EditingContext context_{db_,       extensionBox_, annotationBox_, window_,
                             messages_, clock_,        events_};
 };

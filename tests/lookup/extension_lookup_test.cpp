@@ -28,9 +28,9 @@ class ExtensionLookupTest : public StoreTest {
     FakeTextBox extensionBox_;
     FakeTextBox annotationBox_;
     FakeLinkLabel link_;
-    EncyclopediaCache cache_;
+    Text encyclopediaKeyword_;
     FakeRegistry registry_;
-    LookupContext context_{db_, extensionBox_, annotationBox_, link_, cache_, registry_};
+    LookupContext context_{db_, extensionBox_, annotationBox_, link_, encyclopediaKeyword_, registry_};
     int titleUpdates_ = 0;
 };
 
@@ -112,7 +112,7 @@ TEST_F(ExtensionLookupTest, EmptyDatabaseKeepsRecordOne) {
 }
 
 TEST_F(ExtensionLookupTest, LinkAddressIsEmptiedUnlessTheTextIsTheCachedKeyword) {
-    cache_.keyword = "doc";
+    encyclopediaKeyword_ = "doc";
     struct Case {
         Text typed;
         bool kept;

@@ -189,7 +189,11 @@ class IdentifyFileTest : public ::testing::Test {
     FakeClock clock_;
     FakeEventPump events_;
     MimeContentTypes types_;
-    FileIdentityContext context_{extensionBox_, window_, messages_, clock_, events_, types_};
+    FileIdentityContext context_{
+        extensionBox_, messages_, types_,
+        [this](const Text& status, const std::function<void()>& whileShown) {
+            ShowTitleStatus(status, window_, clock_, events_, whileShown);
+        }};
     TempDir dir_;
 };
 

@@ -54,9 +54,9 @@ class SearchLivenessTest : public SearchTest {
     ScriptedMessageBoxes messages_;
     FakeClock clock_;
     FakeEventPump events_;
-    EncyclopediaCache cache_;
+    Text encyclopediaKeyword_;
     FakeRegistry registry_;
-    LookupContext lookup_{db_, extensionBox_, annotationBox_, link_, cache_, registry_};
+    LookupContext lookup_{db_, extensionBox_, annotationBox_, link_, encyclopediaKeyword_, registry_};
     EditingContext editing_{db_,       extensionBox_, annotationBox_, window_,
                             messages_, clock_,        events_};
     AutoImportSettings settings_;
@@ -136,6 +136,33 @@ TEST_F(SearchLivenessTest, ADeleteMarkAloneOrAPurgeOfNothingLeavesTheResultsAsTh
     ASSERT_TRUE(db_.PurgeDeleted());
     EXPECT_EQ(runs_, runsBefore + 1);
     EXPECT_TRUE(FoundExtensions().empty());
+}
+
+// A start-up opens, purges and indexes the database before the window is
+// shown; with nothing marked, none of it may count the records, which would
+// read the whole table's record numbers.
+TEST(ObservedStartUp, APurgeOfNothingDoesNotCountTheRecords) {
+    class CountingDatabase : public ObservedDatabase {
+      public:
+        long long RecordCount() override {
+            ++counts;
+            return ObservedDatabase::RecordCount();
+        }
+        int counts = 0;
+    };
+    TempDir dir;
+    const std::filesystem::path path = dir / "extensions.edb";
+    {
+        ExtensionDatabase db;
+        ASSERT_TRUE(db.Create(path, StandardSchema()));
+        ASSERT_TRUE(db.Open(path));
+        ASSERT_TRUE(db.AppendRecord("doc", "a"));
+    }
+    CountingDatabase db;
+    ASSERT_TRUE(db.Open(path));
+    ASSERT_TRUE(db.PurgeDeleted());
+    ASSERT_TRUE(db.CreateIndex(kIndexName, 3, kExtensionFieldName));
+    EXPECT_EQ(db.counts, 0);
 }
 
 }  // namespace
