@@ -17,7 +17,7 @@
 #include "app/startup.h"
 #include "platform/gbk.h"
 #include "platform/literal.h"
-#include "platform/product_texts.h"
+#include "product/product_texts.h"
 #include "platform/qt/link_label_widget.h"
 #include "web/http_page_fetcher.h"
 

@@ -10,7 +10,7 @@
 #include "app/commands.h"
 #include "app/console_output.h"
 #include "app/database_path.h"
-#include "platform/version.h"
+#include "product/version.h"
 
 namespace kavrun {
 

@@ -1,6 +1,6 @@
 #include "app/shell_handlers.h"
 
-#include "platform/product_texts.h"
+#include "product/product_texts.h"
 
 namespace kavrun {
 

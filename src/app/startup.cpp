@@ -6,7 +6,7 @@
 
 #include "platform/gbk.h"
 #include "platform/literal.h"
-#include "platform/product_texts.h"
+#include "product/product_texts.h"
 
 namespace kavrun {
 

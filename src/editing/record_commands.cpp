@@ -2,7 +2,7 @@
 
 #include "editing/title_status.h"
 #include "platform/literal.h"
-#include "platform/product_texts.h"
+#include "product/product_texts.h"
 
 namespace kavrun {
 

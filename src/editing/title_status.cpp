@@ -1,7 +1,7 @@
 #include "editing/title_status.h"
 
 #include "platform/event_wait.h"
-#include "platform/product_texts.h"
+#include "product/product_texts.h"
 
 namespace kavrun {
 

@@ -2,7 +2,7 @@
 
 #include "lookup/registry_description.h"
 #include "platform/literal.h"
-#include "platform/product_texts.h"
+#include "product/product_texts.h"
 
 namespace kavrun {
 

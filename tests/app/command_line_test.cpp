@@ -17,7 +17,7 @@
 #include "app/startup.h"
 #include "platform/gbk.h"
 #include "platform/literal.h"
-#include "platform/product_texts.h"
+#include "product/product_texts.h"
 #include "store/extension_database.h"
 #include "support/temp_dir.h"
 

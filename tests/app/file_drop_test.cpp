@@ -16,7 +16,7 @@
 #include "app/application.h"
 #include "platform/gbk.h"
 #include "platform/literal.h"
-#include "platform/product_texts.h"
+#include "product/product_texts.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"
 

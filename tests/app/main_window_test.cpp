@@ -18,7 +18,7 @@
 #include "app/application.h"
 #include "platform/gbk.h"
 #include "platform/literal.h"
-#include "platform/product_texts.h"
+#include "product/product_texts.h"
 #include "platform/qt/link_label_widget.h"
 #include "support/accessible_tree.h"
 #include "support/fakes.h"

@@ -6,7 +6,7 @@
 
 #include "app/database_path.h"
 #include "platform/literal.h"
-#include "platform/product_texts.h"
+#include "product/product_texts.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include <sqlite3.h>
 
 #include "platform/literal.h"
-#include "platform/product_texts.h"
+#include "product/product_texts.h"
 #include "store/store_fixture.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"

@@ -5,7 +5,7 @@
 
 #include "lookup/extension_lookup.h"
 #include "platform/literal.h"
-#include "platform/product_texts.h"
+#include "product/product_texts.h"
 #include "store/store_fixture.h"
 #include "support/fakes.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/product_texts.h"
+#include "product/product_texts.h"
 #include "support/fakes.h"
 
 namespace kavrun::testing {

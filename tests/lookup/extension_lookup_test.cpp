@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/literal.h"
-#include "platform/product_texts.h"
+#include "product/product_texts.h"
 #include "store/store_fixture.h"
 #include "support/fakes.h"
 

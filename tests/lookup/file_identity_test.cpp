@@ -15,7 +15,7 @@
 #include "platform/file_head.h"
 #include "platform/literal.h"
 #include "platform/mime_content_types.h"
-#include "platform/product_texts.h"
+#include "product/product_texts.h"
 #include "support/child_process.h"
 #include "support/fake_content_types.h"
 #include "support/fakes.h"

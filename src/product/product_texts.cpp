@@ -1,7 +1,7 @@
-#include "platform/product_texts.h"
+#include "product/product_texts.h"
 
 #include "platform/literal.h"
-#include "platform/version.h"
+#include "product/version.h"
 
 namespace kavrun {
 
