@@ -17,8 +17,8 @@
 #include "app/startup.h"
 #include "platform/gbk.h"
 #include "platform/literal.h"
-#include "product/product_texts.h"
 #include "platform/qt/link_label_widget.h"
+#include "product/product_texts.h"
 #include "web/http_page_fetcher.h"
 
 namespace kavrun {
@@ -28,20 +28,20 @@ constexpr long long kAnnotationTypingLimit = 512;
 constexpr long long kTrayTipLimit = 62;
 }  // namespace
 
-Application::Application(ApplicationOptions options)
+Application::Application(ApplicationOptions options, AppGlobals& records)
     : options_(std::move(options)),
       windowView_(&window_),
       extensionBox_(window_.extensionBox),
       annotationBox_(window_.annotationBox, kAnnotationTypingLimit),
       messages_(options_.messages != nullptr ? options_.messages : &realMessages_),
-      cache_(Globals() != nullptr ? Globals()->encyclopediaCache : ownCache_),
-      lookup_{database_, extensionBox_, annotationBox_, *window_.encyclopediaLink,
+      cache_(records.encyclopediaCache),
+      lookup_{database_,      extensionBox_, annotationBox_, *window_.encyclopediaLink,
               cache_.keyword, registry_},
       editing_{database_,  extensionBox_, annotationBox_, windowView_,
                *messages_, clock_,        eventPump_},
       exporting_{database_, *messages_, clipboard_},
       dialogServices_{*messages_, fileDialogs_, clock_, eventPump_},
-      textPrompt_(Globals() != nullptr ? Globals()->input : ownInputRecords_, dialogServices_),
+      textPrompt_(records.input, dialogServices_),
       importSettings_(window_),
       importing_{database_, importSettings_, textPrompt_, *messages_},
       http_(eventPump_),
@@ -186,7 +186,7 @@ int RunProgram(const WindowStart& start) {
     if (role == SingleInstance::Role::Running) {
         ApplicationOptions options;
         options.databasePath = Globals()->databasePath;
-        Application application(options);
+        Application application(options, *Globals());
         ServeLaterStarts(instance, application);
         if (application.Start()) {
             if (!start.file.isEmpty()) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/app_globals.h"
 #include "app/dialog_text_prompt.h"
 #include "app/file_opening.h"
 #include "app/import_settings_panel.h"
@@ -49,7 +50,9 @@ struct ApplicationOptions {
 // and the binding of every control to its handler. Needs a QApplication.
 class Application {
   public:
-    explicit Application(ApplicationOptions options);
+    // `records` are the application-wide records (the encyclopedia's cache,
+    // the text input dialog's request and outcome); they outlive the window.
+    Application(ApplicationOptions options, AppGlobals& records);
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -85,13 +88,11 @@ class Application {
     SystemClock clock_;
     QtEventPump eventPump_;
     MimeFileTypeRegistry registry_;
-    EncyclopediaCache ownCache_;
     EncyclopediaCache& cache_;
     LookupContext lookup_;
     EditingContext editing_;
     QtClipboard clipboard_;
     ExportContext exporting_;
-    InputTextRecords ownInputRecords_;
     QtFileDialogs fileDialogs_;
     InputDialogServices dialogServices_;
     DialogTextPrompt textPrompt_;

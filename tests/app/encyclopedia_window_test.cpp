@@ -85,7 +85,8 @@ class EncyclopediaWindowTest : public ::testing::Test {
     ScriptedMessageBoxes messages_;
     CountingLauncher launcher_;
     DesktopOpenings desktop_;
-    Application app_{Options()};
+    AppGlobals records_;
+    Application app_{Options(), records_};
     QLineEdit* extension_ = nullptr;
     QPushButton* button_ = nullptr;
     LinkLabelWidget* link_ = nullptr;

@@ -95,7 +95,8 @@ class FileDropTest : public ::testing::Test {
         };
         return options;
     }
-    Application app_{Options()};
+    AppGlobals records_;
+    Application app_{Options(), records_};
 };
 
 TEST_F(FileDropTest, ARenamedPdfShowsItsTrueTypeAndIsWarnedAbout) {

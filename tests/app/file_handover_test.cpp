@@ -83,7 +83,8 @@ class FileHandoverTest : public ::testing::Test {
         options.useTray = false;
         return options;
     }
-    Application app_{Options(database_, messages_)};
+    AppGlobals records_;
+    Application app_{Options(database_, messages_), records_};
 };
 
 TEST_F(FileHandoverTest, ALaterStartHandsItsFileToTheRunningCopy) {

@@ -18,8 +18,8 @@
 #include "app/application.h"
 #include "platform/gbk.h"
 #include "platform/literal.h"
-#include "product/product_texts.h"
 #include "platform/qt/link_label_widget.h"
+#include "product/product_texts.h"
 #include "support/accessible_tree.h"
 #include "support/fakes.h"
 #include "support/http_test_server.h"
@@ -47,7 +47,9 @@ class MainWindowTest : public ::testing::Test {
         return options;
     }
 
-    Application app_{Options(dir_, messages_)};
+    AppGlobals records_;
+
+    Application app_{Options(dir_, messages_), records_};
 };
 
 TEST_F(MainWindowTest, ControlsAreThereAsDesigned) {
@@ -320,7 +322,8 @@ TEST(MainWindowEncyclopedia, TheButtonShowsTheSummaryAndTheLookupEmptiesTheLink)
     options.messages = &messages;
     options.useTray = false;
     options.encyclopediaHost = server.address();
-    Application app(options);
+    AppGlobals records;
+    Application app(options, records);
     ASSERT_TRUE(app.Start());
     auto* extension = app.window().findChild<QLineEdit*>(QString::fromUtf8("编辑框扩展名"));
     auto* link =

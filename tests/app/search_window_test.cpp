@@ -78,7 +78,8 @@ class SearchWindowTest : public ::testing::Test {
 
     TempDir dir_;
     ScriptedMessageBoxes messages_;
-    Application app_{Options(dir_, messages_)};
+    AppGlobals records_;
+    Application app_{Options(dir_, messages_), records_};
 };
 
 using Rows = std::vector<std::pair<QString, QString>>;
