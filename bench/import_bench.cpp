@@ -4,6 +4,7 @@
 #include "bench_support.h"
 #include "exchange/duplicate_walk.h"
 #include "exchange/import_records.h"
+#include "exchange/unattended_import.h"
 #include "support/fakes.h"
 #include "support/nested_walk.h"
 
@@ -12,26 +13,6 @@ namespace {
 
 constexpr long long kRecords = 100000;
 constexpr long long kEntries = 100000;
-
-class AutoSettings : public ImportSettings {
-  public:
-    bool isSelected(DuplicatePolicy policy) const override {
-        return policy == DuplicatePolicy::Auto;
-    }
-    bool isPanelShown() const override { return false; }
-    void setPanelShown(bool) override {}
-    void setCloseButtonDefault(bool) override {}
-};
-
-class GivenText : public TextInputPrompt {
-  public:
-    explicit GivenText(Text text) : text_(std::move(text)) {}
-    bool ask(const Text&, const Text&, const Text&) override { return true; }
-    Text result() const override { return text_; }
-
-  private:
-    Text text_;
-};
 
 // Half of the entries are duplicates of stored records (upper-cased); of
 // those, half carry a longer annotation and replace the stored record.
@@ -61,8 +42,8 @@ void BM_ImportAuto(benchmark::State& state) {
         state.PauseTiming();
         auto fixture = std::make_unique<IndexedDatabase>(kRecords);
         ExtensionDatabase& db = fixture->db;
-        AutoSettings settings;
-        GivenText input(text);
+        FixedImportSettings settings(DuplicatePolicy::Auto);
+        GivenImportText input(text);
         testing::ScriptedMessageBoxes messages;
         ImportContext context{db, settings, input, messages};
         state.ResumeTiming();

@@ -24,30 +24,10 @@
 #include "bench_support.h"
 #include "exchange/exchange_text.h"
 #include "exchange/import_records.h"
+#include "exchange/unattended_import.h"
 
 namespace kavrun::bench {
 namespace {
-
-class AutoSettings : public ImportSettings {
-  public:
-    bool isSelected(DuplicatePolicy policy) const override {
-        return policy == DuplicatePolicy::Auto;
-    }
-    bool isPanelShown() const override { return false; }
-    void setPanelShown(bool) override {}
-    void setCloseButtonDefault(bool) override {}
-};
-
-class GivenText : public TextInputPrompt {
-  public:
-    explicit GivenText(Text text) : text_(std::move(text)) {}
-    bool ask(const Text&, const Text&, const Text&) override { return true; }
-    Text result() const override { return text_; }
-    Text takeResult() override { return std::move(text_); }
-
-  private:
-    Text text_;
-};
 
 class SilentMessages : public MessageBoxes {
   public:
@@ -110,8 +90,8 @@ void FloorImport(const std::filesystem::path& database, Text text) {
 void KavrunImport(const std::filesystem::path& database, Text text) {
     ExtensionDatabase db;
     OpenIndexed(db, database);
-    AutoSettings settings;
-    GivenText input(std::move(text));
+    FixedImportSettings settings(DuplicatePolicy::Auto);
+    GivenImportText input(std::move(text));
     SilentMessages messages;
     ImportContext context{db, settings, input, messages};
     ImportRecords(context);

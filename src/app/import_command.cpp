@@ -9,6 +9,7 @@
 
 #include "app/command_database.h"
 #include "app/console_output.h"
+#include "exchange/unattended_import.h"
 #include "platform/gbk.h"
 #include "platform/loaded_text.h"
 #include "platform/text_files.h"
@@ -16,31 +17,6 @@
 namespace kavrun {
 
 namespace {
-
-// The policy given on the command line, whatever is asked.
-class FixedPolicy : public ImportSettings {
-  public:
-    explicit FixedPolicy(DuplicatePolicy policy) : policy_(policy) {}
-    bool isSelected(DuplicatePolicy policy) const override { return policy == policy_; }
-    bool isPanelShown() const override { return false; }
-    void setPanelShown(bool) override {}
-    void setCloseButtonDefault(bool) override {}
-
-  private:
-    DuplicatePolicy policy_;
-};
-
-// The file's text, given as if confirmed in the dialog.
-class GivenText : public TextInputPrompt {
-  public:
-    explicit GivenText(Text text) : text_(std::move(text)) {}
-    bool ask(const Text&, const Text&, const Text&) override { return true; }
-    Text result() const override { return text_; }
-    Text takeResult() override { return std::move(text_); }
-
-  private:
-    Text text_;
-};
 
 // The closing message on standard output, a warning on standard error. No
 // question is ever asked: the manual policy is refused before.
@@ -110,8 +86,8 @@ int RunImportCommand(const CommandLine& line, const std::filesystem::path& datab
                        /*withIndex=*/true) != CommandDatabase::Opened) {
         return kExitDatabase;
     }
-    FixedPolicy settings(line.policy);
-    GivenText input(std::move(*text));
+    FixedImportSettings settings(line.policy);
+    GivenImportText input(std::move(*text));
     ConsoleMessages messages;
     ImportContext context{database, settings, input, messages};
     ImportRecords(context);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "exchange/import_records.h"
+#include "exchange/unattended_import.h"
 #include "store/store_fixture.h"
 #include "support/child_process.h"
 #include "support/fakes.h"
@@ -22,26 +23,6 @@ namespace {
 
 constexpr int kStoredRecords = 1000;
 constexpr int kImportedEntries = 100000;
-
-class AutoPolicy : public ImportSettings {
-  public:
-    bool isSelected(DuplicatePolicy policy) const override {
-        return policy == DuplicatePolicy::Auto;
-    }
-    bool isPanelShown() const override { return false; }
-    void setPanelShown(bool) override {}
-    void setCloseButtonDefault(bool) override {}
-};
-
-class GivenText : public TextInputPrompt {
-  public:
-    explicit GivenText(Text text) : text_(std::move(text)) {}
-    bool ask(const Text&, const Text&, const Text&) override { return true; }
-    Text result() const override { return text_; }
-
-  private:
-    Text text_;
-};
 
 // Stored records "s1" ... with 10-byte annotations; the import brings new
 // extensions and, for every tenth entry, a longer annotation for a stored one.
@@ -114,8 +95,8 @@ class CrashTest : public ::testing::Test {
             if (!db.Open(path_) || !db.CreateIndex(kIndexName, 3, kExtensionFieldName)) {
                 return 1;
             }
-            AutoPolicy settings;
-            GivenText input(ImportText());
+            FixedImportSettings settings(DuplicatePolicy::Auto);
+            GivenImportText input(ImportText());
             ScriptedMessageBoxes messages;
             ImportContext context{db, settings, input, messages};
             ImportRecords(context);

@@ -6,29 +6,13 @@
 
 #include "editing/record_commands.h"
 #include "exchange/import_records.h"
+#include "exchange/unattended_import.h"
 #include "lookup/extension_lookup.h"
 #include "search/search_fixture.h"
 #include "support/fakes.h"
 
 namespace kavrun::testing {
 namespace {
-
-class AutoImportSettings : public ImportSettings {
-  public:
-    bool isSelected(DuplicatePolicy policy) const override {
-        return policy == DuplicatePolicy::Auto;
-    }
-    bool isPanelShown() const override { return false; }
-    void setPanelShown(bool) override {}
-    void setCloseButtonDefault(bool) override {}
-};
-
-class GivenTextPrompt : public TextInputPrompt {
-  public:
-    Text text;
-    bool ask(const Text&, const Text&, const Text&) override { return true; }
-    Text result() const override { return text; }
-};
 
 class SearchLivenessTest : public SearchTest {
   protected:
@@ -59,8 +43,8 @@ class SearchLivenessTest : public SearchTest {
     LookupContext lookup_{db_, extensionBox_, annotationBox_, link_, encyclopediaKeyword_, registry_};
     EditingContext editing_{db_,       extensionBox_, annotationBox_, window_,
                             messages_, clock_,        events_};
-    AutoImportSettings settings_;
-    GivenTextPrompt input_;
+    FixedImportSettings settings_{DuplicatePolicy::Auto};
+    GivenImportText input_;
     ImportContext importing_{db_, settings_, input_, messages_};
 };
 
