@@ -26,16 +26,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for n in $(seq 140 180); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-        display=":$n"
-        break
-    fi
-done
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+source "$here/../tests/support/x_display.sh"
+X_SCREEN=1280x1024x24 start_x_display /dev/null 140
 unset QT_QPA_PLATFORM
 
 results="$work/results.txt"

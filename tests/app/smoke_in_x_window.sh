@@ -16,16 +16,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for n in $(seq 90 130); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-        display=":$n"
-        break
-    fi
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+source "$here/../support/x_display.sh"
+start_x_display "$work/xvfb.log" 90
 
 cp "$program" "$work/kavrun"
 cd "$work"
