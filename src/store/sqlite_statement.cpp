@@ -87,10 +87,6 @@ long long Statement::Use::integer(int column) const {
     return sqlite3_column_int64(statement_, column);
 }
 
-bool Statement::Use::isNull(int column) const {
-    return sqlite3_column_type(statement_, column) == SQLITE_NULL;
-}
-
 std::string Statement::Use::bytes(int column) const {
     return std::string(view(column));
 }

@@ -41,7 +41,6 @@ class Statement {
         // Steps to the end; true when the statement completed without error.
         bool run();
         long long integer(int column) const;
-        bool isNull(int column) const;
         std::string bytes(int column) const;
         // Valid until the next step or the end of the use.
         std::string_view view(int column) const;

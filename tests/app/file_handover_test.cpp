@@ -17,6 +17,7 @@
 #include "platform/gbk.h"
 #include "platform/literal.h"
 #include "support/fakes.h"
+#include "support/real_program.h"
 #include "support/temp_dir.h"
 
 namespace kavrun::testing {
@@ -44,28 +45,18 @@ class FileHandoverTest : public ::testing::Test {
     // handled what it was given.
     int StartProgram(const QString& folder, const QStringList& arguments) {
         QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_DATA_HOME", QString::fromStdString((dir_ / "data").string()));
-        environment.insert("XDG_RUNTIME_DIR", runtime_);
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        program.setProcessEnvironment(environment);
+        program.setProcessEnvironment(RealProgramEnvironment(dir_ / "data", runtime_));
         program.setWorkingDirectory(folder);
-        QEventLoop loop;
-        QObject::connect(&program, &QProcess::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-        program.start(QStringLiteral(KAVRUN_PROGRAM), arguments);
-        loop.exec();
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished();
-            return -1;
+        const int status = RunRealProgram(program, arguments);
+        if (status < 0) {
+            return status;
         }
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < 500) {
             QApplication::processEvents(QEventLoop::AllEvents, 50);
         }
-        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+        return status;
     }
 
     TempDir dir_;

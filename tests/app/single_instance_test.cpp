@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "app/database_path.h"
+#include "support/real_program.h"
 #include "support/temp_dir.h"
 
 namespace kavrun::testing {
@@ -23,22 +24,8 @@ class SingleInstanceTest : public ::testing::Test {
     // folders, and waits (dispatching events) until it ends.
     int StartProgram(const QStringList& arguments = {}) {
         QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_DATA_HOME", QString::fromStdString((dir_ / "data").string()));
-        environment.insert("XDG_RUNTIME_DIR", runtime_);
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        program.setProcessEnvironment(environment);
-        QEventLoop loop;
-        QObject::connect(&program, &QProcess::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-        program.start(QStringLiteral(KAVRUN_PROGRAM), arguments);
-        loop.exec();
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished();
-            return -1;
-        }
-        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+        program.setProcessEnvironment(RealProgramEnvironment(dir_ / "data", runtime_));
+        return RunRealProgram(program, arguments);
     }
 
     TempDir dir_;
@@ -74,11 +61,7 @@ TEST_F(SingleInstanceTest, ACopyOnAnotherDatabaseRunsOnItsOwn) {
 // The lock of a copy that was killed does not keep the next start out.
 TEST_F(SingleInstanceTest, TheLockOfAKilledCopyIsTakenOver) {
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("XDG_DATA_HOME", QString::fromStdString((dir_ / "data").string()));
-    environment.insert("XDG_RUNTIME_DIR", runtime_);
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(RealProgramEnvironment(dir_ / "data", runtime_));
     program.start(QStringLiteral(KAVRUN_PROGRAM), {});
     ASSERT_TRUE(program.waitForStarted());
     // Wait for its database: by then it holds the lock.
