@@ -459,6 +459,17 @@ class ExtensionDatabase::Impl {
         if (db_ == nullptr) {
             return false;
         }
+        if (!follow()) {
+            return false;
+        }
+        // The walk passes every id in order: the record-number map, when it
+        // is not loaded yet, is taken from it rather than read once more. A
+        // commit by another copy after the look above is seen at the next
+        // one, which forgets the map again.
+        std::optional<std::vector<long long>> ids;
+        if (!numbers_.loaded()) {
+            ids.emplace();
+        }
         auto use = statements_.readSummaries.use();
         RecordSummary summary;
         int result = SQLITE_ROW;
@@ -467,9 +478,18 @@ class ExtensionDatabase::Impl {
             summary.id = use.integer(0);
             summary.extension = use.view(1);
             summary.annotationLength = use.integer(2);
+            if (ids) {
+                ids->push_back(summary.id);
+            }
             visit(summary);
         }
-        return result == SQLITE_DONE;
+        if (result != SQLITE_DONE) {
+            return false;
+        }
+        if (ids) {
+            numbers_.adopt(std::move(*ids));
+        }
+        return true;
     }
 
     bool applyMerge(std::span<const RecordId> removals, std::span<const NewRecord> additions) {

@@ -1,6 +1,7 @@
 #include "store/record_numbers.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kavrun::store {
 
@@ -23,6 +24,11 @@ bool RecordNumbers::load() {
         ids_.clear();
     }
     return loaded_;
+}
+
+void RecordNumbers::adopt(std::vector<long long> sortedIds) {
+    ids_ = std::move(sortedIds);
+    loaded_ = true;
 }
 
 long long RecordNumbers::numberOf(long long id) const {

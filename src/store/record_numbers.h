@@ -24,6 +24,8 @@ class RecordNumbers {
     // The map is read again when next needed.
     void forget();
     bool load();
+    // Takes the ids of all records, in order, as read by another walk.
+    void adopt(std::vector<long long> sortedIds);
 
     // These need a loaded map.
     long long count() const { return static_cast<long long>(ids_.size()); }

@@ -11,6 +11,7 @@
 #include <map>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "store/store_fixture.h"
 
@@ -234,7 +235,7 @@ TEST_F(IndexCurrencyTest, LookupsAgreeWithTheRecordsAfterAnyChanges) {
     const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     for (int step = 0; step < 300; ++step) {
         const Text extension = extensions[pick(8)];
-        switch (pick(8)) {
+        switch (pick(10)) {
             case 0:
             case 1:
                 db.AppendRecord(extension, "a");
@@ -272,6 +273,40 @@ TEST_F(IndexCurrencyTest, LookupsAgreeWithTheRecordsAfterAnyChanges) {
                 Start(db, path_);
                 break;
             }
+            case 8:
+                // A walk of the records first, as an import begins: it may
+                // also give the record-number map, which later steps use.
+                if (pick(2) == 0) {
+                    db.Close();
+                    Start(db, path_);
+                }
+                [[fallthrough]];
+            case 9: {
+                // A merge: some records go (one id twice, one long gone),
+                // new ones come.
+                std::vector<RecordId> ids;
+                ASSERT_TRUE(db.ReadSummaries([&ids](const RecordSummary& record) {
+                    ASSERT_EQ(record.number, static_cast<long long>(ids.size()) + 1);
+                    ids.push_back(record.id);
+                }));
+                ASSERT_EQ(static_cast<long long>(ids.size()), db.RecordCount());
+                std::vector<RecordId> removals{-5};
+                for (const RecordId id : ids) {
+                    if (pick(4) == 0) {
+                        removals.push_back(id);
+                        removals.push_back(id);
+                    }
+                }
+                const std::vector<NewRecord> additions{{extension, "m"}, {"doc", "m"}};
+                ASSERT_TRUE(db.ApplyMerge(removals, additions));
+                break;
+            }
+        }
+        {
+            // Another copy counts as many records.
+            ExtensionDatabase other;
+            ASSERT_TRUE(other.Open(path_));
+            ASSERT_EQ(other.RecordCount(), db.RecordCount()) << "step " << step;
         }
         // The model: the first record of each key, read from the records.
         std::map<Text, long long> first;
