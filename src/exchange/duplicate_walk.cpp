@@ -26,7 +26,9 @@ namespace {
 constexpr std::uint32_t kNoGroup = UINT32_MAX;
 
 // The entries grouped by key: an open-addressing table from a key to its
-// group, and each group's entries in ascending order.
+// group, and each group's entries in ascending order. A slot keeps its key's
+// hash beside the group, so a probe that meets another key rarely has to
+// fetch that key's bytes to tell.
 class EntryGroups {
   public:
     explicit EntryGroups(const KeyList& keys) : keys_(keys) {
@@ -34,15 +36,15 @@ class EntryGroups {
         while (capacity < keys.size() * 2) {
             capacity *= 2;
         }
-        slots_.assign(capacity, kNoGroup);
+        slots_.assign(capacity, Slot{0, kNoGroup});
         std::vector<std::uint32_t> groupOfEntry(keys.size());
         for (std::size_t j = 0; j < keys.size(); ++j) {
-            std::uint32_t& slot = slotOf(keys[j]);
-            if (slot == kNoGroup) {
-                slot = static_cast<std::uint32_t>(firstEntry_.size());
+            Slot& slot = slotOf(keys[j]);
+            if (slot.group == kNoGroup) {
+                slot.group = static_cast<std::uint32_t>(firstEntry_.size());
                 firstEntry_.push_back(static_cast<std::uint32_t>(j));
             }
-            groupOfEntry[j] = slot;
+            groupOfEntry[j] = slot.group;
         }
         // Counting sort of the entries by group keeps each group ascending.
         begin_.assign(firstEntry_.size() + 1, 0);
@@ -60,12 +62,13 @@ class EntryGroups {
     }
 
     std::uint32_t find(std::string_view key) const {
-        std::size_t slot = std::hash<std::string_view>()(key) & (slots_.size() - 1);
-        while (slots_[slot] != kNoGroup) {
-            if (keys_[firstEntry_[slots_[slot]]] == key) {
-                return slots_[slot];
+        const std::size_t hash = std::hash<std::string_view>()(key);
+        const auto tag = static_cast<std::uint32_t>(hash >> 32);
+        for (std::size_t slot = hash & (slots_.size() - 1); slots_[slot].group != kNoGroup;
+             slot = (slot + 1) & (slots_.size() - 1)) {
+            if (slots_[slot].tag == tag && keys_[firstEntry_[slots_[slot].group]] == key) {
+                return slots_[slot].group;
             }
-            slot = (slot + 1) & (slots_.size() - 1);
         }
         return kNoGroup;
     }
@@ -81,16 +84,26 @@ class EntryGroups {
     }
 
   private:
-    std::uint32_t& slotOf(std::string_view key) {
-        std::size_t slot = std::hash<std::string_view>()(key) & (slots_.size() - 1);
-        while (slots_[slot] != kNoGroup && keys_[firstEntry_[slots_[slot]]] != key) {
+    struct Slot {
+        std::uint32_t tag;  // the high half of the key's hash
+        std::uint32_t group;
+    };
+
+    // The slot of the key's group, or the free slot where it goes.
+    Slot& slotOf(std::string_view key) {
+        const std::size_t hash = std::hash<std::string_view>()(key);
+        const auto tag = static_cast<std::uint32_t>(hash >> 32);
+        std::size_t slot = hash & (slots_.size() - 1);
+        while (slots_[slot].group != kNoGroup &&
+               (slots_[slot].tag != tag || keys_[firstEntry_[slots_[slot].group]] != key)) {
             slot = (slot + 1) & (slots_.size() - 1);
         }
+        slots_[slot].tag = tag;
         return slots_[slot];
     }
 
     const KeyList& keys_;
-    std::vector<std::uint32_t> slots_;
+    std::vector<Slot> slots_;
     std::vector<std::uint32_t> firstEntry_;
     std::vector<std::uint32_t> begin_;
     std::vector<std::uint32_t> end_;

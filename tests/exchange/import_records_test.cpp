@@ -1,8 +1,10 @@
 #include "exchange/import_records.h"
 
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <unistd.h>
+#include <random>
 
 #include "exchange/duplicate_walk.h"
 #include "platform/literal.h"
@@ -372,6 +374,40 @@ TEST(WalkDuplicates, VisitsInTheNestedWalksOrder) {
         },
         removed));
     EXPECT_GT(expected.size(), 100u);
+    EXPECT_EQ(visits, expected);
+}
+
+// Thousands of keys, many of them absent on one side, fill the table's probe
+// chains: each record must still meet exactly its own duplicates, in order.
+TEST(WalkDuplicates, ManyKeysMeetOnlyTheirOwnDuplicates) {
+    std::mt19937 random(1213);
+    const auto key = [&random](unsigned range) {
+        Text text = "x";
+        text += std::to_string(random() % range);
+        return text;
+    };
+    std::vector<Text> stored;
+    std::vector<Text> entries;
+    for (int i = 0; i < 2000; ++i) {
+        stored.push_back(key(3000));
+    }
+    for (int j = 0; j < 3000; ++j) {
+        entries.push_back(key(4000));
+    }
+    const auto decide = [](std::size_t i, std::size_t j) {
+        return (i * 31 + j) % 5 == 0 ? DuplicateAction::RemoveEntry : DuplicateAction::KeepEntry;
+    };
+    const auto expected = NestedWalk(stored, entries, decide);
+    std::vector<std::pair<std::size_t, std::size_t>> visits;
+    std::vector<bool> removed;
+    ASSERT_TRUE(WalkDuplicates(
+        KeyList(stored), KeyList(entries),
+        [&](std::size_t i, std::size_t j) {
+            visits.emplace_back(i, j);
+            return decide(i, j);
+        },
+        removed));
+    EXPECT_GT(expected.size(), 1000u);
     EXPECT_EQ(visits, expected);
 }
 
