@@ -56,7 +56,7 @@ Application::Application(ApplicationOptions options, AppGlobals& records)
                     options_.encyclopediaHost.empty() ? DefaultEncyclopediaHost()
                                                       : options_.encyclopediaHost},
       fileOpener_(extensionBox_, windowView_, *messages_) {
-    window_.setWindowIcon(AppIcon());
+    window_.setWindowIcon(ProgramIcon());
     bindControls();
     new FileDropFilter(window_, [this](const QString& path) { OpenFile(path); });
     BindOpenFileShortcut(window_,

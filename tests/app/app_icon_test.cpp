@@ -4,11 +4,21 @@
 #include <QDialog>
 #include <QFile>
 #include <QMessageBox>
+#include <QProcess>
+#include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+
+#include "app/database_path.h"
+#include "support/real_program.h"
+#include "support/temp_dir.h"
 
 namespace kavrun::testing {
 namespace {
@@ -40,6 +50,59 @@ TEST(ProgramIdentity, TheWindowsBelongToThePackagedDesktopEntry) {
     EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("io.github.kavrun.Kavrun"));
     EXPECT_TRUE(QFile::exists(QStringLiteral(KAVRUN_PACKAGING_DIR "/") + DesktopEntryId() +
                               QStringLiteral(".desktop")));
+}
+
+// The icon is the packaged PNG, pixel for pixel, as an icon that finds the
+// file's format itself makes of it.
+TEST(ProgramIdentity, TheIconIsThePackagedPicture) {
+    const QIcon usual(QStringLiteral(":/kavrun/kavrun.png"));
+    const QIcon icon = AppIcon();
+    ASSERT_EQ(usual.availableSizes(), QList<QSize>{QSize(256, 256)});
+    ASSERT_EQ(icon.availableSizes(), usual.availableSizes());
+    for (const int size : {256, 48, 16}) {
+        EXPECT_EQ(icon.pixmap(size).toImage(), usual.pixmap(size).toImage()) << size;
+    }
+}
+
+// The window takes the icon the program was given rather than reading it again.
+TEST(ProgramIdentity, TheWindowsIconIsTheOneTheProgramWasGiven) {
+    UseProgramIdentity();
+    EXPECT_EQ(ProgramIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+}
+
+std::string MappedFiles(qint64 process) {
+    std::ifstream maps("/proc/" + std::to_string(process) + "/maps");
+    return {std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>()};
+}
+
+// Reading the icon loads no image format plugin (the start would wait for
+// them all): the real program, once its window is up, has none mapped.
+TEST(ProgramIdentity, TheStartLoadsNoImageFormatPlugin) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "run");
+    std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+    const auto environment =
+        RealProgramEnvironment(dir / "data", QString::fromStdString((dir / "run").string()));
+    QProcess running;
+    running.setProcessEnvironment(environment);
+    running.start(QStringLiteral(KAVRUN_PROGRAM), {});
+    ASSERT_TRUE(running.waitForStarted());
+    // Its database is there once it holds the lock.
+    const std::filesystem::path database = dir / "data" / "kavrun" / DatabaseFileName();
+    for (int i = 0; i < 200 && !std::filesystem::exists(database); ++i) {
+        QThread::msleep(50);
+    }
+    ASSERT_TRUE(std::filesystem::exists(database));
+    // A later start is answered from the event loop, after the window was shown.
+    QProcess later;
+    later.setProcessEnvironment(environment);
+    const int handedOver = RunRealProgram(later, {});
+    const std::string mapped = MappedFiles(running.processId());
+    running.kill();
+    running.waitForFinished();
+    ASSERT_EQ(handedOver, 0);
+    ASSERT_NE(mapped.find("libQt6Gui"), std::string::npos);
+    EXPECT_EQ(mapped.find("/imageformats/"), std::string::npos);
 }
 
 }  // namespace
