@@ -92,9 +92,15 @@ void Application::bindControls() {
     searchWindow_.onChosen = [this](const Text& extension) { extensionBox_.setText(extension); };
     QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), &window_),
                      &QShortcut::activated, &window_, [this] { searchWindow_.open(); });
-    // The record numbers are read once the window is on screen, so the start
-    // does not wait for them and the first keystroke finds them ready.
-    window_.onFirstPainted = [this] { database_.PrepareRecordNumbers(); };
+    // The tray icon is put and the record numbers are read once the window is
+    // on screen, so the start does not wait for them and the first keystroke
+    // finds the numbers ready.
+    window_.onFirstPainted = [this] {
+        if (trayWanted_ && !finished_) {
+            putTrayIcon();
+        }
+        database_.PrepareRecordNumbers();
+    };
 }
 
 void Application::onClick(QPushButton* button, std::function<void()> handler) {
@@ -102,8 +108,8 @@ void Application::onClick(QPushButton* button, std::function<void()> handler) {
 }
 
 bool Application::Start() {
-    StartupContext context{database_, options_.databasePath,    *messages_, annotationBox_,
-                           clock_,    [this] { putTrayIcon(); }};
+    StartupContext context{database_, options_.databasePath,         *messages_, annotationBox_,
+                           clock_,    [this] { trayWanted_ = true; }};
     if (!InitialiseMainWindow(context)) {
         return false;
     }

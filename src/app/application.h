@@ -104,6 +104,8 @@ class Application {
     EncyclopediaContext encyclopedia_;
     FileOpener fileOpener_;
     std::unique_ptr<QSystemTrayIcon> tray_;
+    // Start asked for the tray icon; it is put after the window's first paint.
+    bool trayWanted_ = false;
     RecordSearch search_{database_};
     SearchWindow searchWindow_{search_, &window_};
     bool finished_ = false;
