@@ -1,22 +1,18 @@
 #include "app/app_icon.h"
 
 #include <QApplication>
-#include <QImageReader>
+#include <QImage>
 #include <QPixmap>
+
+#include "app/icon_pixels.h"
 
 namespace kavrun {
 
 QIcon AppIcon() {
-    // Read as PNG outright: left to find the format itself, the reader loads
-    // every image format plugin first, and the start would wait for them.
-    QImageReader reader(QStringLiteral(":/kavrun/kavrun.png"), "png");
-    reader.setAutoDetectImageFormat(false);
-    return QIcon(QPixmap::fromImage(reader.read()));
-}
-
-QIcon ProgramIcon() {
-    const QIcon set = QApplication::windowIcon();
-    return set.isNull() ? AppIcon() : set;
+    // The pixels as they were decoded at build time: no PNG to decode at start.
+    const QImage pixels(reinterpret_cast<const uchar*>(kIconPixels.pixels), kIconPixels.width,
+                        kIconPixels.height, QImage::Format_ARGB32_Premultiplied);
+    return QIcon(QPixmap::fromImage(pixels));
 }
 
 QString DesktopEntryId() {

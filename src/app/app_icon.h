@@ -7,10 +7,6 @@ namespace kavrun {
 // The program's icon (the desktop's 256 px one), for the window and the tray.
 QIcon AppIcon();
 
-// The icon UseProgramIdentity gave the program, without reading it again;
-// AppIcon() when none was given.
-QIcon ProgramIcon();
-
 // The desktop entry's id, "io.github.kavrun.Kavrun".
 QString DesktopEntryId();
 

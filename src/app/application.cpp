@@ -56,7 +56,11 @@ Application::Application(ApplicationOptions options, AppGlobals& records)
                     options_.encyclopediaHost.empty() ? DefaultEncyclopediaHost()
                                                       : options_.encyclopediaHost},
       fileOpener_(extensionBox_, windowView_, *messages_) {
-    window_.setWindowIcon(ProgramIcon());
+    // The program's icon, which the window has from the application when the
+    // program set it (a window's own icon is sent to the X server once more).
+    if (QApplication::windowIcon().isNull()) {
+        window_.setWindowIcon(AppIcon());
+    }
     bindControls();
     new FileDropFilter(window_, [this](const QString& path) { OpenFile(path); });
     BindOpenFileShortcut(window_,

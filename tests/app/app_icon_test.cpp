@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "app/application.h"
 #include "app/database_path.h"
 #include "support/real_program.h"
 #include "support/temp_dir.h"
@@ -52,22 +53,43 @@ TEST(ProgramIdentity, TheWindowsBelongToThePackagedDesktopEntry) {
                               QStringLiteral(".desktop")));
 }
 
-// The icon is the packaged PNG, pixel for pixel, as an icon that finds the
-// file's format itself makes of it.
+const QString kPackagedIcon =
+    QStringLiteral(KAVRUN_PACKAGING_DIR "/icons/") + DesktopEntryId() + QStringLiteral("-256.png");
+
+// The icon is the packaged PNG, pixel for pixel, as an icon read from the
+// file makes of it.
 TEST(ProgramIdentity, TheIconIsThePackagedPicture) {
-    const QIcon usual(QStringLiteral(":/kavrun/kavrun.png"));
+    const QIcon packaged(kPackagedIcon);
     const QIcon icon = AppIcon();
-    ASSERT_EQ(usual.availableSizes(), QList<QSize>{QSize(256, 256)});
-    ASSERT_EQ(icon.availableSizes(), usual.availableSizes());
+    ASSERT_EQ(packaged.availableSizes(), QList<QSize>{QSize(256, 256)});
+    ASSERT_EQ(icon.availableSizes(), packaged.availableSizes());
     for (const int size : {256, 48, 16}) {
-        EXPECT_EQ(icon.pixmap(size).toImage(), usual.pixmap(size).toImage()) << size;
+        EXPECT_EQ(icon.pixmap(size).toImage(), packaged.pixmap(size).toImage()) << size;
     }
 }
 
-// The window takes the icon the program was given rather than reading it again.
-TEST(ProgramIdentity, TheWindowsIconIsTheOneTheProgramWasGiven) {
-    UseProgramIdentity();
-    EXPECT_EQ(ProgramIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+// The main window shows the program's icon, whether the program's identity
+// was set (the real program) or not (a window made on its own).
+TEST(ProgramIdentity, TheMainWindowShowsTheProgramsIcon) {
+    const QIcon before = QApplication::windowIcon();
+    for (const bool identity : {true, false}) {
+        SCOPED_TRACE(identity);
+        if (identity) {
+            UseProgramIdentity();
+        } else {
+            QApplication::setWindowIcon(QIcon());
+        }
+        TempDir dir;
+        ApplicationOptions options;
+        options.databasePath = dir / "extensions.edb";
+        options.useTray = false;
+        AppGlobals records;
+        Application application(options, records);
+        const QIcon icon = application.window().windowIcon();
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_EQ(Looks(icon), Looks(AppIcon()));
+    }
+    QApplication::setWindowIcon(before);
 }
 
 std::string MappedFiles(qint64 process) {
