@@ -93,9 +93,8 @@ void Application::bindControls() {
     window_.onClosing = [this] { finish(); };
     // Ctrl+F: the search of the records, kept current through every change.
     database_.setChangeHandler([this] { search_.RecordsChanged(); });
-    searchWindow_.onChosen = [this](const Text& extension) { extensionBox_.setText(extension); };
     QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), &window_),
-                     &QShortcut::activated, &window_, [this] { searchWindow_.open(); });
+                     &QShortcut::activated, &window_, [this] { openSearch(); });
     // The tray icon is put and the record numbers are read once the window is
     // on screen, so the start does not wait for them and the first keystroke
     // finds the numbers ready.
@@ -105,6 +104,18 @@ void Application::bindControls() {
         }
         database_.PrepareRecordNumbers();
     };
+}
+
+void Application::openSearch() {
+    // Made at the first Ctrl+F, so the start does not wait for a window that
+    // may never be opened.
+    if (!searchWindow_) {
+        searchWindow_ = std::make_unique<SearchWindow>(search_, &window_);
+        searchWindow_->onChosen = [this](const Text& extension) {
+            extensionBox_.setText(extension);
+        };
+    }
+    searchWindow_->open();
 }
 
 void Application::onClick(QPushButton* button, std::function<void()> handler) {

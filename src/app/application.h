@@ -74,6 +74,7 @@ class Application {
   private:
     void bindControls();
     void onClick(QPushButton* button, std::function<void()> handler);
+    void openSearch();
     void putTrayIcon();
     void finish();
 
@@ -107,7 +108,7 @@ class Application {
     // Start asked for the tray icon; it is put after the window's first paint.
     bool trayWanted_ = false;
     RecordSearch search_{database_};
-    SearchWindow searchWindow_{search_, &window_};
+    std::unique_ptr<SearchWindow> searchWindow_;
     bool finished_ = false;
 };
 
