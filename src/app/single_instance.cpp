@@ -145,7 +145,8 @@ SingleInstance::~SingleInstance() {
         ::unlink(socketPath_.c_str());
     }
     if (lock_ >= 0) {
-        // Removed while still held, so no later start takes the removed file.
+        // Removed while still held: a start that opened it just before
+        // finds it removed once it gets the lock, and takes a new one.
         ::unlink(lockPath_.c_str());
         ::close(lock_);
     }
