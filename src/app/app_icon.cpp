@@ -1,11 +1,18 @@
 #include "app/app_icon.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
+
+#include "app/icon_pixels.h"
 
 namespace kavrun {
 
 QIcon AppIcon() {
-    return QIcon(QStringLiteral(":/kavrun/kavrun.png"));
+    // The pixels as they were decoded at build time: no PNG to decode at start.
+    const QImage pixels(reinterpret_cast<const uchar*>(kIconPixels.pixels), kIconPixels.width,
+                        kIconPixels.height, QImage::Format_ARGB32_Premultiplied);
+    return QIcon(QPixmap::fromImage(pixels));
 }
 
 QString DesktopEntryId() {

@@ -4,7 +4,7 @@
 
 namespace kavrun {
 
-// The program's 32 x 32 icon, for the window and the tray.
+// The program's icon (the desktop's 256 px one), for the window and the tray.
 QIcon AppIcon();
 
 // The desktop entry's id, "io.github.kavrun.Kavrun".

@@ -56,7 +56,11 @@ Application::Application(ApplicationOptions options, AppGlobals& records)
                     options_.encyclopediaHost.empty() ? DefaultEncyclopediaHost()
                                                       : options_.encyclopediaHost},
       fileOpener_(extensionBox_, windowView_, *messages_) {
-    window_.setWindowIcon(AppIcon());
+    // The program's icon, which the window has from the application when the
+    // program set it (a window's own icon is sent to the X server once more).
+    if (QApplication::windowIcon().isNull()) {
+        window_.setWindowIcon(AppIcon());
+    }
     bindControls();
     new FileDropFilter(window_, [this](const QString& path) { OpenFile(path); });
     BindOpenFileShortcut(window_,
@@ -89,12 +93,29 @@ void Application::bindControls() {
     window_.onClosing = [this] { finish(); };
     // Ctrl+F: the search of the records, kept current through every change.
     database_.setChangeHandler([this] { search_.RecordsChanged(); });
-    searchWindow_.onChosen = [this](const Text& extension) { extensionBox_.setText(extension); };
     QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), &window_),
-                     &QShortcut::activated, &window_, [this] { searchWindow_.open(); });
-    // The record numbers are read once the window is on screen, so the start
-    // does not wait for them and the first keystroke finds them ready.
-    window_.onFirstPainted = [this] { database_.PrepareRecordNumbers(); };
+                     &QShortcut::activated, &window_, [this] { openSearch(); });
+    // The tray icon is put and the record numbers are read once the window is
+    // on screen, so the start does not wait for them and the first keystroke
+    // finds the numbers ready.
+    window_.onFirstPainted = [this] {
+        if (trayWanted_ && !finished_) {
+            putTrayIcon();
+        }
+        database_.PrepareRecordNumbers();
+    };
+}
+
+void Application::openSearch() {
+    // Made at the first Ctrl+F, so the start does not wait for a window that
+    // may never be opened.
+    if (!searchWindow_) {
+        searchWindow_ = std::make_unique<SearchWindow>(search_, &window_);
+        searchWindow_->onChosen = [this](const Text& extension) {
+            extensionBox_.setText(extension);
+        };
+    }
+    searchWindow_->open();
 }
 
 void Application::onClick(QPushButton* button, std::function<void()> handler) {
@@ -102,8 +123,8 @@ void Application::onClick(QPushButton* button, std::function<void()> handler) {
 }
 
 bool Application::Start() {
-    StartupContext context{database_, options_.databasePath,    *messages_, annotationBox_,
-                           clock_,    [this] { putTrayIcon(); }};
+    StartupContext context{database_, options_.databasePath,         *messages_, annotationBox_,
+                           clock_,    [this] { trayWanted_ = true; }};
     if (!InitialiseMainWindow(context)) {
         return false;
     }

@@ -74,6 +74,7 @@ class Application {
   private:
     void bindControls();
     void onClick(QPushButton* button, std::function<void()> handler);
+    void openSearch();
     void putTrayIcon();
     void finish();
 
@@ -104,8 +105,10 @@ class Application {
     EncyclopediaContext encyclopedia_;
     FileOpener fileOpener_;
     std::unique_ptr<QSystemTrayIcon> tray_;
+    // Start asked for the tray icon; it is put after the window's first paint.
+    bool trayWanted_ = false;
     RecordSearch search_{database_};
-    SearchWindow searchWindow_{search_, &window_};
+    std::unique_ptr<SearchWindow> searchWindow_;
     bool finished_ = false;
 };
 

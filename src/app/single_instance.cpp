@@ -1,7 +1,10 @@
 #include "app/single_instance.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -80,6 +83,31 @@ bool AddressOf(const std::string& path, sockaddr_un& address) {
     return true;
 }
 
+// Takes the lock at `path`, created when missing: a lock the system drops
+// however its holder ends, so a killed copy leaves none behind. -1 when
+// another copy holds it (or it cannot be taken at all).
+int TakeLock(const std::string& path) {
+    for (;;) {
+        const int file = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (file < 0) {
+            return -1;
+        }
+        if (::flock(file, LOCK_EX | LOCK_NB) != 0) {
+            ::close(file);
+            return -1;
+        }
+        // A copy that was ending removed the file after this one opened it:
+        // a lock on the removed file would keep nobody out, so take it anew.
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(file, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            return file;
+        }
+        ::close(file);
+    }
+}
+
 // Only the user who runs this copy may hand it requests.
 bool IsSameUser(int socket) {
     ucred peer{};
@@ -99,7 +127,8 @@ QString SingleInstance::RuntimeFolder() {
 
 SingleInstance::SingleInstance(const std::filesystem::path& databasePath, const QString& folder) {
     const QString key = KeyOf(databasePath);
-    lockPath_ = QDir(folder).filePath(key + QStringLiteral(".lock"));
+    lockPath_ =
+        QFile::encodeName(QDir(folder).filePath(key + QStringLiteral(".lock"))).toStdString();
     socketPath_ =
         QFile::encodeName(QDir(folder).filePath(key + QStringLiteral(".socket"))).toStdString();
 }
@@ -115,18 +144,20 @@ SingleInstance::~SingleInstance() {
         ::close(listening_);
         ::unlink(socketPath_.c_str());
     }
+    if (lock_ >= 0) {
+        // Removed while still held: a start that opened it just before
+        // finds it removed once it gets the lock, and takes a new one.
+        ::unlink(lockPath_.c_str());
+        ::close(lock_);
+    }
 }
 
 SingleInstance::Role SingleInstance::claim(const QStringList& request) {
-    lock_ = std::make_unique<QLockFile>(lockPath_);
-    // Held for the life of the program: never stale by age, only when the
-    // process that holds it is gone.
-    lock_->setStaleLockTime(0);
-    if (lock_->tryLock(0)) {
+    lock_ = TakeLock(lockPath_);
+    if (lock_ >= 0) {
         serve();
         return Role::Running;
     }
-    lock_.reset();
     sockaddr_un address{};
     if (!AddressOf(socketPath_, address)) {
         return Role::Unreachable;

@@ -6,7 +6,6 @@
 // file) to the running copy and ends. The store stays safe for two processes
 // all the same; this keeps the user from meeting two windows on one database.
 
-#include <QLockFile>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QStringList>
@@ -48,9 +47,9 @@ class SingleInstance : public QObject {
     void read(int socket);
     void drop(int socket);
 
-    QString lockPath_;
+    std::string lockPath_;
     std::string socketPath_;
-    std::unique_ptr<QLockFile> lock_;
+    int lock_ = -1;  // the lock file, held while this copy runs
     int listening_ = -1;
     std::unique_ptr<QSocketNotifier> listener_;
     std::map<int, Connection> connections_;

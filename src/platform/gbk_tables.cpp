@@ -1,7 +1,6 @@
 #include "platform/gbk_tables.h"
 
-#include <QByteArray>
-#include <QStringDecoder>
+#include <QChar>
 
 #include <algorithm>
 
@@ -40,53 +39,23 @@ std::size_t doubleByteSlot(int lead, int trail) {
     return static_cast<std::size_t>((lead - kFirstLead) * kTrailCount + (trail - kFirstTrail));
 }
 
-char16_t decodeOne(QStringDecoder& decoder, const QByteArray& bytes) {
-    decoder.resetState();
-    const QString one = decoder.decode(bytes);
-    return (one.size() == 1 && !decoder.hasError()) ? one[0].unicode() : 0;
-}
-
-// Code page 936 from ICU, all double-byte codes in one pass (trail 0x7F, not a
-// trail byte, stands in as 0x40 to keep the slots in step); code by code only
-// if that pass did not give one character per code.
+// Code page 936 from the table written at build time, and the code of each
+// of its characters.
 void readCodePage936(Tables& t) {
-    QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
-    if (!decoder.isValid()) {
-        return;
-    }
-    QByteArray all;
-    all.reserve(static_cast<qsizetype>(t.doubleByte.size() * 2));
+    t.doubleByte = kCodePage936.doubleByte;
+    std::size_t slot = 0;
     for (int lead = kFirstLead; lead <= kLastLead; ++lead) {
-        for (int trail = kFirstTrail; trail <= kLastTrail; ++trail) {
-            all.append(static_cast<char>(lead));
-            all.append(
-                static_cast<char>(isTrail(static_cast<unsigned char>(trail)) ? trail : 0x40));
+        for (int trail = kFirstTrail; trail <= kLastTrail; ++trail, ++slot) {
+            const char16_t c = t.doubleByte[slot];
+            if (c != 0) {
+                t.codeOf[c] = static_cast<std::uint16_t>(lead << 8 | trail);
+            }
         }
     }
-    const QString decoded = decoder.decode(all);
-    const bool onePerCode = !decoder.hasError() && decoded.size() == all.size() / 2;
-    for (int lead = kFirstLead; lead <= kLastLead; ++lead) {
-        for (int trail = kFirstTrail; trail <= kLastTrail; ++trail) {
-            if (!isTrail(static_cast<unsigned char>(trail))) {
-                continue;
-            }
-            const std::size_t slot = doubleByteSlot(lead, trail);
-            const char16_t c =
-                onePerCode
-                    ? decoded[static_cast<qsizetype>(slot)].unicode()
-                    : decodeOne(decoder,
-                                QByteArray({static_cast<char>(lead), static_cast<char>(trail)}));
-            if (c == 0 || QChar::isSurrogate(c) || c == QChar::ReplacementCharacter) {
-                continue;
-            }
-            t.doubleByte[slot] = c;
-            t.codeOf[c] = static_cast<std::uint16_t>(lead << 8 | trail);
-        }
-    }
-    t.byte80 = decodeOne(decoder, QByteArray(1, '\x80'));
-    t.byteFF = decodeOne(decoder, QByteArray(1, '\xFF'));
+    t.byte80 = kCodePage936.byte80;
+    t.byteFF = kCodePage936.byteFF;
     for (const auto& [character, code] : {std::pair{t.byte80, 0x80}, std::pair{t.byteFF, 0xFF}}) {
-        if (character != 0 && character != QChar::ReplacementCharacter) {
+        if (character != 0) {
             t.codeOf[character] = static_cast<std::uint16_t>(code);
         }
     }
@@ -95,16 +64,16 @@ void readCodePage936(Tables& t) {
 // GB18030's four-byte BMP characters: all but ASCII, the surrogates and its
 // two-byte characters (code page 936's, with the differences above).
 void countFourByteCharacters(Tables& t) {
-    std::vector<bool> twoByte(0x10000, false);
+    std::vector<unsigned char> twoByte(0x10000, 0);
     for (char16_t c : t.doubleByte) {
         if (c != 0) {
-            twoByte[c] = true;
+            twoByte[c] = 1;
         }
     }
     for (const TwoByteCharacter& d : kGb18030TwoByteDifferences) {
         const char16_t codePage936 = t.doubleByte[doubleByteSlot(d.code >> 8, d.code & 0xFF)];
-        twoByte[codePage936] = false;
-        twoByte[d.character] = true;
+        twoByte[codePage936] = 0;
+        twoByte[d.character] = 1;
         if (codePage936 != 0 && t.codeOf[d.character] == 0) {
             t.swapped.push_back({d.character, codePage936});
         }
@@ -115,7 +84,7 @@ void countFourByteCharacters(Tables& t) {
               });
     std::uint32_t index = 0;
     for (std::uint32_t c = 0x80; c <= 0xFFFF; ++c) {
-        if (twoByte[c] || QChar::isSurrogate(c)) {
+        if (twoByte[c] != 0 || QChar::isSurrogate(c)) {
             continue;
         }
         FourByteRun* last = t.fourByteRuns.empty() ? nullptr : &t.fourByteRuns.back();

@@ -29,6 +29,7 @@
 //   two bytes.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -62,10 +63,23 @@ struct SwappedCharacter {
     char16_t privateUse;  // code page 936's character at that two-byte code
 };
 
+constexpr std::size_t kDoubleByteSlots = 126 * kTrailCount;
+
+// Code page 936 as ICU's "GBK" converter has it, written out at build time
+// (gbk_table_gen.cpp): its double-byte characters by
+// (lead - 0x81) * 191 + trail - 0x40, 0 where a code maps to nothing, and
+// its single bytes 0x80 and 0xFF (0 for none).
+struct CodePage936 {
+    std::array<char16_t, kDoubleByteSlots> doubleByte;
+    char16_t byte80;
+    char16_t byteFF;
+};
+extern const CodePage936 kCodePage936;
+
 struct Tables {
     // Code page 936's double-byte characters by (lead - 0x81) * 191 + trail - 0x40;
     // 0 where a code maps to nothing.
-    std::array<char16_t, 126 * kTrailCount> doubleByte{};
+    std::array<char16_t, kDoubleByteSlots> doubleByte{};
     char16_t byte80 = 0;
     char16_t byteFF = 0;
     // Code page 936's code of every BMP code point: below 0x100 a single byte,

@@ -103,6 +103,18 @@ TEST_F(SearchWindowTest, CtrlFOpensItWithEveryRecordAndTheBoxFocused) {
     EXPECT_EQ(window->countLabel->text(), QString::fromUtf8("找到 4 条记录"));
 }
 
+// The window is made at the first Ctrl+F, not at start, and the same one
+// comes back at the next.
+TEST_F(SearchWindowTest, ItIsMadeAtTheFirstCtrlFAndKept) {
+    EXPECT_EQ(app_.window().findChild<QWidget*>(QString::fromUtf8("窗口查找记录")), nullptr);
+    SearchWindow* first = OpenWithCtrlF();
+    ASSERT_NE(first, nullptr);
+    first->close();
+    EXPECT_EQ(OpenWithCtrlF(), first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(app_.window().findChildren<QWidget*>(QString::fromUtf8("窗口查找记录")).size(), 1);
+}
+
 TEST_F(SearchWindowTest, EveryKeystrokeFiltersAndChineseComesThroughAnInputMethod) {
     SearchWindow* window = OpenWithCtrlF();
     ASSERT_NE(window, nullptr);

@@ -11,6 +11,10 @@
 #include <QThread>
 #include <QTimer>
 
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "app/database_path.h"
 #include "support/real_program.h"
 #include "support/temp_dir.h"
@@ -74,6 +78,48 @@ TEST_F(SingleInstanceTest, TheLockOfAKilledCopyIsTakenOver) {
 
     SingleInstance next(database_, runtime_);
     EXPECT_EQ(next.claim({"show"}), SingleInstance::Role::Running);
+}
+
+// The lock files in the runtime folder.
+std::vector<std::filesystem::path> LockFiles(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> locks;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() == ".lock") {
+            locks.push_back(entry.path());
+        }
+    }
+    return locks;
+}
+
+// A copy that ends takes its lock file with it, and the next start runs.
+TEST_F(SingleInstanceTest, AnEndedCopyLeavesNoLockBehind) {
+    {
+        SingleInstance first(database_, runtime_);
+        ASSERT_EQ(first.claim({"show"}), SingleInstance::Role::Running);
+        EXPECT_EQ(LockFiles(dir_ / "run").size(), 1u);
+    }
+    EXPECT_TRUE(LockFiles(dir_ / "run").empty());
+    SingleInstance next(database_, runtime_);
+    EXPECT_EQ(next.claim({"show"}), SingleInstance::Role::Running);
+}
+
+// What a lock file holds does not matter, only whether a running copy holds
+// it: one left empty or garbled (a full disk, a crash while it was written)
+// does not keep every later start out.
+TEST_F(SingleInstanceTest, ALeftoverLockFileOfAnyContentIsTakenOver) {
+    std::filesystem::path lock;
+    {
+        SingleInstance first(database_, runtime_);
+        ASSERT_EQ(first.claim({"show"}), SingleInstance::Role::Running);
+        ASSERT_EQ(LockFiles(dir_ / "run").size(), 1u);
+        lock = LockFiles(dir_ / "run")[0];
+    }
+    for (const std::string content : {"", "garbage\n", "1\nkavrun\nhost\n"}) {
+        SCOPED_TRACE(content);
+        std::ofstream(lock, std::ios::binary) << content;
+        SingleInstance next(database_, runtime_);
+        EXPECT_EQ(next.claim({"show"}), SingleInstance::Role::Running);
+    }
 }
 
 }  // namespace

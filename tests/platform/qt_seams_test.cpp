@@ -116,6 +116,12 @@ TEST(SpokenCaption, LeavesOutTheAccessKeyAndTheDots) {
         {"记录总数", "记录总数"},
         {"&Open", "Open"},
         {"a...b", "a...b"},
+        {"下一个(&N)…", "下一个"},
+        {"选(&X)择", "选择"},
+        {"(&😀)表情", "表情"},  // the key is one character, also outside the BMP
+        {"省略……", "省略…"},   // only the dots that end the caption
+        {"a&&b", "ab"},
+        {"关闭(&C)...\n", "关闭"},
     };
     for (const auto& [caption, spoken] : cases) {
         EXPECT_EQ(SpokenCaption(QString::fromUtf8(caption)), QString::fromUtf8(spoken)) << caption;
