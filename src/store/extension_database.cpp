@@ -881,6 +881,9 @@ class ExtensionDatabase::Impl {
             return sqlite3_extended_errcode(db_);
         }
         store::execute(db_, "PRAGMA synchronous=FULL");
+        // Sorts too large for the cache (the new keys of a large import) are
+        // merged in memory rather than through temporary files.
+        store::execute(db_, "PRAGMA temp_store=MEMORY");
         result = upgradeSchema();
         if (result != SQLITE_OK) {
             return result;
