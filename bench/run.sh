@@ -5,11 +5,15 @@
 #
 # Usage: bench/run.sh [build folder] [sizes...]      (default: build/release 100000 1000000)
 # Needs the benchmarks built (cmake --build build/release) and Xvfb.
+# START_RUNS and IMPORT_RUNS set how many times each side runs (15 and 5): on a
+# shared machine fewer runs let one slow moment move a median.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build/release}
 shift || true
 sizes=("$@")
+start_runs=${START_RUNS:-15}
+import_runs=${IMPORT_RUNS:-5}
 [ ${#sizes[@]} -gt 0 ] || sizes=(100000 1000000)
 bench="$build/bench"
 program="$build/src/app/kavrun"
@@ -40,14 +44,14 @@ for size in "${sizes[@]}"; do
     "$bench/kavrun_bench_import_once" prepare "$base" "$size"
 
     # Start to the window mapped: the program with a current index, against
-    # the minimal window; alternating, nine runs each.
+    # the minimal window; alternating.
     data="$work/data-$size"
     mkdir -p "$data/kavrun" "$work/run-$size"
     chmod 700 "$work/run-$size"
     cp "$base/bench.edb" "$data/kavrun/澈岚扩展名查询.edb"
     cp "$base/澈岚.ENX" "$data/kavrun/澈岚.ENX"
     : >"$work/start-kavrun" && : >"$work/start-floor"
-    for _ in $(seq 9); do
+    for _ in $(seq "$start_runs"); do
         "$here/window_time.py" 1 -- "$bench/kavrun_bench_floor_window" >>"$work/start-floor"
         XDG_DATA_HOME="$data" XDG_RUNTIME_DIR="$work/run-$size" \
             "$here/window_time.py" 1 -- "$program" >>"$work/start-kavrun"
@@ -56,7 +60,7 @@ for size in "${sizes[@]}"; do
 
     # Import: time and peak memory, each run on a fresh copy of the records.
     : >"$work/import-kavrun" && : >"$work/import-floor"
-    for _ in $(seq 3); do
+    for _ in $(seq "$import_runs"); do
         for side in floor kavrun; do
             rm -rf "$work/import" && cp -r "$base" "$work/import"
             "$bench/kavrun_bench_import_once" "$side" "$work/import" >>"$work/import-$side"
