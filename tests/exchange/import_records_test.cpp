@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <unistd.h>
+#include <functional>
 #include <random>
 
 #include "exchange/duplicate_walk.h"
@@ -343,6 +344,23 @@ TEST_F(ImportRecordsTest, AnyBytesImportWithoutHarmToStoredRecords) {
     EXPECT_EQ(db_.ReadField(kAnnotationField), Text(512, 'n'));
 }
 
+// The visits of the grouped walk, to hold against the plain nested walk's.
+std::vector<std::pair<std::size_t, std::size_t>> GroupedWalk(
+    const std::vector<Text>& stored, const std::vector<Text>& entries,
+    const std::function<DuplicateAction(std::size_t, std::size_t)>& decide) {
+    std::vector<std::pair<std::size_t, std::size_t>> visits;
+    std::vector<bool> removed;
+    const bool completed = WalkDuplicates(
+        KeyList(stored), KeyList(entries),
+        [&](std::size_t i, std::size_t j) {
+            visits.emplace_back(i, j);
+            return decide(i, j);
+        },
+        removed);
+    EXPECT_TRUE(completed);
+    return visits;
+}
+
 TEST(WalkDuplicates, VisitsInTheNestedWalksOrder) {
     // Appended rather than "k" + std::to_string(n): GCC 12 at -O3 reports a false
     // -Wrestrict for a literal plus a temporary string.
@@ -364,17 +382,8 @@ TEST(WalkDuplicates, VisitsInTheNestedWalksOrder) {
         return (i + j) % 3 == 0 ? DuplicateAction::RemoveEntry : DuplicateAction::KeepEntry;
     };
     const auto expected = NestedWalk(stored, entries, decide);
-    std::vector<std::pair<std::size_t, std::size_t>> visits;
-    std::vector<bool> removed;
-    ASSERT_TRUE(WalkDuplicates(
-        KeyList(stored), KeyList(entries),
-        [&](std::size_t i, std::size_t j) {
-            visits.emplace_back(i, j);
-            return decide(i, j);
-        },
-        removed));
     EXPECT_GT(expected.size(), 100u);
-    EXPECT_EQ(visits, expected);
+    EXPECT_EQ(GroupedWalk(stored, entries, decide), expected);
 }
 
 // Thousands of keys, many of them absent on one side, fill the table's probe
@@ -398,17 +407,8 @@ TEST(WalkDuplicates, ManyKeysMeetOnlyTheirOwnDuplicates) {
         return (i * 31 + j) % 5 == 0 ? DuplicateAction::RemoveEntry : DuplicateAction::KeepEntry;
     };
     const auto expected = NestedWalk(stored, entries, decide);
-    std::vector<std::pair<std::size_t, std::size_t>> visits;
-    std::vector<bool> removed;
-    ASSERT_TRUE(WalkDuplicates(
-        KeyList(stored), KeyList(entries),
-        [&](std::size_t i, std::size_t j) {
-            visits.emplace_back(i, j);
-            return decide(i, j);
-        },
-        removed));
     EXPECT_GT(expected.size(), 1000u);
-    EXPECT_EQ(visits, expected);
+    EXPECT_EQ(GroupedWalk(stored, entries, decide), expected);
 }
 
 }  // namespace
