@@ -61,17 +61,7 @@ class EntryGroups {
         }
     }
 
-    std::uint32_t find(std::string_view key) const {
-        const std::size_t hash = std::hash<std::string_view>()(key);
-        const auto tag = static_cast<std::uint32_t>(hash >> 32);
-        for (std::size_t slot = hash & (slots_.size() - 1); slots_[slot].group != kNoGroup;
-             slot = (slot + 1) & (slots_.size() - 1)) {
-            if (slots_[slot].tag == tag && keys_[firstEntry_[slots_[slot].group]] == key) {
-                return slots_[slot].group;
-            }
-        }
-        return kNoGroup;
-    }
+    std::uint32_t find(std::string_view key) const { return slots_[probe(key).index].group; }
 
     // The entries of a group still pending, in ascending order.
     std::uint32_t* begin(std::uint32_t group) { return members_.data() + begin_[group]; }
@@ -89,8 +79,13 @@ class EntryGroups {
         std::uint32_t group;
     };
 
-    // The slot of the key's group, or the free slot where it goes.
-    Slot& slotOf(std::string_view key) {
+    struct Probe {
+        std::size_t index;
+        std::uint32_t tag;
+    };
+
+    // The slot of the key's group, or the free slot where it would go.
+    Probe probe(std::string_view key) const {
         const std::size_t hash = std::hash<std::string_view>()(key);
         const auto tag = static_cast<std::uint32_t>(hash >> 32);
         std::size_t slot = hash & (slots_.size() - 1);
@@ -98,8 +93,13 @@ class EntryGroups {
                (slots_[slot].tag != tag || keys_[firstEntry_[slots_[slot].group]] != key)) {
             slot = (slot + 1) & (slots_.size() - 1);
         }
-        slots_[slot].tag = tag;
-        return slots_[slot];
+        return {slot, tag};
+    }
+
+    Slot& slotOf(std::string_view key) {
+        const Probe found = probe(key);
+        slots_[found.index].tag = found.tag;
+        return slots_[found.index];
     }
 
     const KeyList& keys_;

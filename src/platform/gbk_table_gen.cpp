@@ -32,7 +32,7 @@ char16_t Character(char16_t c) {
 // as 0x40 to keep the slots in step); code by code only if that pass did not
 // give one character per code.
 std::vector<char16_t> DoubleByteCharacters(QStringDecoder& decoder) {
-    QByteArray all(126 * kTrailCount * 2, Qt::Uninitialized);
+    QByteArray all(kDoubleByteSlots * 2, Qt::Uninitialized);
     qsizetype at = 0;
     for (int lead = kFirstLead; lead <= kLastLead; ++lead) {
         for (int trail = kFirstTrail; trail <= kLastTrail; ++trail) {
@@ -43,7 +43,7 @@ std::vector<char16_t> DoubleByteCharacters(QStringDecoder& decoder) {
     }
     const QString decoded = decoder.decode(all);
     const bool onePerCode = !decoder.hasError() && decoded.size() == all.size() / 2;
-    std::vector<char16_t> characters(126 * kTrailCount, 0);
+    std::vector<char16_t> characters(kDoubleByteSlots, 0);
     std::size_t slot = 0;
     for (int lead = kFirstLead; lead <= kLastLead; ++lead) {
         for (int trail = kFirstTrail; trail <= kLastTrail; ++trail, ++slot) {
