@@ -3,6 +3,7 @@
 // address carries any extension percent-encoded, byte for byte.
 
 #include <cstdint>
+#include <string>
 
 #include "fuzz_support.h"
 #include "web/encyclopedia.h"
@@ -78,8 +79,13 @@ void CheckSearchAddress(const Text& extension) {
         i += 2;
     }
     KAVRUN_FUZZ_CHECK(decoded == extension, Hex(url));
-    // The fetch sends the whole query to the host the address names.
-    KAVRUN_FUZZ_CHECK(UrlHost(url) == host, Hex(url));
+    // The fetch sends the whole query to the host and port the address names;
+    // the configured host may carry a port ("127.0.0.1:18977").
+    const std::size_t colon = host.find(':');
+    const Text hostName = text::lower(host.substr(0, colon));
+    const int port = colon == Text::npos ? 80 : std::stoi(host.substr(colon + 1));
+    KAVRUN_FUZZ_CHECK(UrlHost(url) == hostName, Hex(url));
+    KAVRUN_FUZZ_CHECK(UrlPort(url) == port, Hex(url));
     KAVRUN_FUZZ_CHECK(UrlPath(url) == url.substr(7 + host.size()), Hex(url));
 }
 
