@@ -16,7 +16,9 @@ namespace {
 QString WriteFailureText(const QString& file, const FileWriteResult& result) {
     if (result.failure == FileWriteFailure::NotARegularFile) {
         return QStringLiteral("无法写入：") + file +
-               QStringLiteral("（这不是普通文件，也不能直接写入，它保持原样）");
+               (result.error == ENXIO
+                    ? QStringLiteral("（这是一个没有程序在读取的管道，它保持原样）")
+                    : QStringLiteral("（这不是普通文件，也不能直接写入，它保持原样）"));
     }
     QString reason;
     switch (result.error) {
