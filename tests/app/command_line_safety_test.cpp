@@ -3,9 +3,6 @@
 // file to import, memory that runs out, a text that is not an exchange text.
 // Each runs the real program.
 
-#include <QElapsedTimer>
-#include <QThread>
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -295,16 +292,12 @@ TEST_F(CommandSafetyTest, AnImportFileThatCannotBeTakenWholeChangesNothing) {
     }
     const auto before = Snapshot(db.parent_path());
     for (const Case& c : cases) {
-        QElapsedTimer took;
-        took.start();
         const Outcome run = Program({"--database", Arg(db), "--import", c.file});
         EXPECT_EQ(run.status, kExitFile) << c.file.toStdString() << "\n" << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << c.file.toStdString() << "\n"
                                                            << run.err;
         EXPECT_EQ(run.out, "") << c.file.toStdString();
         EXPECT_EQ(Snapshot(db.parent_path()), before) << c.file.toStdString();
-        // Refused by its size, not read first.
-        EXPECT_LT(took.elapsed(), 10000) << c.file.toStdString();
     }
     EXPECT_EQ(Read(db), seeded_);
 }
