@@ -1,5 +1,8 @@
 #include "app/command_database.h"
 
+#include <system_error>
+#include <vector>
+
 #include "app/console_output.h"
 #include "app/startup.h"
 
@@ -13,8 +16,8 @@ QString ProblemText(StoreProblem problem, const std::filesystem::path& path) {
         case StoreProblem::Missing:
             return QStringLiteral("数据库文件不存在：") + shown +
                    QStringLiteral(
-                       "（命令不会新建数据库：请先启动一次本程序的窗口，"
-                       "或用 --database 指定一个已有的数据库）");
+                       "（--lookup 和 --export 不会新建数据库：请检查 --database 的路径，"
+                       "或先用 --import 导入数据、启动一次本程序的窗口）");
         case StoreProblem::Damaged:
             return QStringLiteral("数据库文件已损坏，或不是本程序的数据库，未作任何改动：") +
                    shown + QStringLiteral("（启动窗口时会把它原样保留在旁边并新建一个空的数据库）");
@@ -31,19 +34,67 @@ QString ProblemText(StoreProblem problem, const std::filesystem::path& path) {
     }
 }
 
+// The folders above `file` that do not exist yet, outermost first.
+std::vector<std::filesystem::path> MissingFolders(const std::filesystem::path& file) {
+    std::vector<std::filesystem::path> missing;
+    std::error_code error;
+    for (std::filesystem::path folder = file.parent_path();
+         !folder.empty() && !std::filesystem::exists(folder, error) && !error;
+         folder = folder.parent_path()) {
+        missing.insert(missing.begin(), folder);
+        if (folder == folder.parent_path()) {
+            break;
+        }
+    }
+    return missing;
+}
+
+void RemoveFolders(const std::vector<std::filesystem::path>& made) {
+    std::error_code error;
+    for (auto folder = made.rbegin(); folder != made.rend(); ++folder) {
+        std::filesystem::remove(*folder, error);  // only while empty
+    }
+}
+
+// The window's first start: the file with the program's schema, then opened.
+bool CreateDatabase(ExtensionDatabase& database, const std::filesystem::path& path,
+                    bool mayCreateFolder) {
+    std::vector<std::filesystem::path> made;
+    if (mayCreateFolder) {
+        made = MissingFolders(path);
+        std::error_code error;
+        std::filesystem::create_directories(path.parent_path(), error);
+    }
+    if (database.Create(path, ExtensionSchema()) && database.Open(path)) {
+        return true;
+    }
+    RemoveFolders(made);
+    ReportError(QStringLiteral("数据库文件不存在，也无法新建（所在文件夹不存在或不可写），"
+                               "未作任何改动：") +
+                ShownPath(path));
+    return false;
+}
+
 }  // namespace
 
 CommandDatabase OpenForCommand(ExtensionDatabase& database, const std::filesystem::path& path,
-                               bool missingReadsAsEmpty, bool withIndex) {
+                               const CommandDatabaseUse& use) {
+    CommandDatabase opened = CommandDatabase::Opened;
     if (!database.Open(path)) {
         const StoreProblem problem = database.LastProblem();
-        if (problem == StoreProblem::Missing && missingReadsAsEmpty) {
+        if (problem == StoreProblem::Missing && use.whenMissing == WhenMissing::ReadAsEmpty) {
             return CommandDatabase::Missing;
         }
-        ReportError(ProblemText(problem, path));
-        return CommandDatabase::Failed;
+        if (problem != StoreProblem::Missing || use.whenMissing != WhenMissing::Create) {
+            ReportError(ProblemText(problem, path));
+            return CommandDatabase::Failed;
+        }
+        if (!CreateDatabase(database, path, use.mayCreateFolder)) {
+            return CommandDatabase::Failed;
+        }
+        opened = CommandDatabase::Created;
     }
-    if (withIndex &&
+    if (use.withIndex &&
         !database.CreateIndex(IndexName(), IgnoreCase | IgnoreSpaces, ExtensionSchema()[0].name)) {
         const StoreProblem problem = database.LastProblem();
         ReportError(problem == StoreProblem::Busy
@@ -52,7 +103,7 @@ CommandDatabase OpenForCommand(ExtensionDatabase& database, const std::filesyste
         database.Close();
         return CommandDatabase::Failed;
     }
-    return CommandDatabase::Opened;
+    return opened;
 }
 
 }  // namespace kavrun

@@ -17,13 +17,14 @@ CommandLine UsageError(const QString& message) {
 struct Options {
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}};
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")}};
-    QCommandLineOption lookup{QStringLiteral("lookup"), {}, QStringLiteral("ext")};
+    // The value names are what a missing value is called in the messages.
+    QCommandLineOption lookup{QStringLiteral("lookup"), {}, QStringLiteral("扩展名")};
     QCommandLineOption exportAll{QStringLiteral("export")};
     QCommandLineOption readable{QStringLiteral("readable")};
-    QCommandLineOption encoding{QStringLiteral("encoding"), {}, QStringLiteral("encoding")};
-    QCommandLineOption importFile{QStringLiteral("import"), {}, QStringLiteral("file")};
-    QCommandLineOption policy{QStringLiteral("policy"), {}, QStringLiteral("policy")};
-    QCommandLineOption database{QStringLiteral("database"), {}, QStringLiteral("path")};
+    QCommandLineOption encoding{QStringLiteral("encoding"), {}, QStringLiteral("编码")};
+    QCommandLineOption importFile{QStringLiteral("import"), {}, QStringLiteral("文件")};
+    QCommandLineOption policy{QStringLiteral("policy"), {}, QStringLiteral("规则")};
+    QCommandLineOption database{QStringLiteral("database"), {}, QStringLiteral("路径")};
 
     QList<QCommandLineOption> all() const {
         return {help, version, lookup, exportAll, readable, encoding, importFile, policy, database};
@@ -44,17 +45,152 @@ bool ReadEncoding(const QString& name, bool autoAllowed, TextEncoding& encoding)
     return true;
 }
 
+// The toolkit's own options, which the window's toolkit takes before the
+// program reads the rest (-style Fusion, -platform xcb, -reverse, ...): one
+// dash or two, the value as the next argument; "=" only where Qt reads it.
+struct ToolkitOption {
+    const char* name;
+    bool takesValue;
+    bool valueAfterEquals;
+};
+constexpr ToolkitOption kToolkitOptions[] = {
+    {"style", true, true},
+    {"stylesheet", true, true},
+    {"platform", true, false},
+    {"platformpluginpath", true, false},
+    {"platformtheme", true, false},
+    {"plugin", true, false},
+    {"qwindowgeometry", true, false},
+    {"qwindowtitle", true, false},
+    {"qwindowicon", true, false},
+    {"session", true, false},
+    {"display", true, false},
+    {"geometry", true, false},
+    {"title", true, false},
+    {"icon", true, false},
+    {"name", true, false},
+    {"visual", true, false},
+    {"qmljsdebugger", false, true},
+    {"reverse", false, false},
+    {"widgetcount", false, false},
+    {"testability", false, false},
+    {"nograb", false, false},
+    {"dograb", false, false},
+};
+
+// The arguments without the toolkit's options (up to "--", after which every
+// argument is a file); an error when one of them lacks its value.
+QStringList WithoutToolkitOptions(const QStringList& arguments, QString& error) {
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (i == 0 || argument == QLatin1String("--")) {
+            kept += argument;
+            if (i > 0) {
+                kept += arguments.mid(i + 1);
+                break;
+            }
+            continue;
+        }
+        const QString name = argument.startsWith(QLatin1String("--")) ? argument.mid(2)
+                             : argument.startsWith(QLatin1Char('-'))  ? argument.mid(1)
+                                                                      : QString();
+        const ToolkitOption* taken = nullptr;
+        for (const ToolkitOption& option : kToolkitOptions) {
+            const QLatin1String optionName(option.name);
+            if (name == optionName ||
+                (option.valueAfterEquals && name.startsWith(optionName + QLatin1Char('=')))) {
+                taken = &option;
+                break;
+            }
+        }
+        if (taken == nullptr) {
+            kept += argument;
+            continue;
+        }
+        if (taken->takesValue && !name.contains(QLatin1Char('='))) {
+            if (i + 1 == arguments.size()) {
+                error = QStringLiteral("选项 ") + argument + QStringLiteral(" 后面缺少它的值。");
+                return {};
+            }
+            ++i;
+        }
+    }
+    return kept;
+}
+
+const QCommandLineOption* FindOption(const QList<QCommandLineOption>& options,
+                                     const QString& name) {
+    for (const QCommandLineOption& option : options) {
+        if (option.names().contains(name)) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+// Says in the program's words what the parser refused: it walks the
+// arguments as the parser does (long options, bundled short ones, "--").
+QString ParserErrorText(const QStringList& arguments, const QList<QCommandLineOption>& options) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--")) {
+            break;
+        }
+        if (argument.startsWith(QLatin1String("--"))) {
+            const qsizetype equals = argument.indexOf(QLatin1Char('='));
+            const QString name = argument.mid(2, equals < 0 ? -1 : equals - 2);
+            const QCommandLineOption* option = FindOption(options, name);
+            if (option == nullptr) {
+                return QStringLiteral("未知的选项：") + argument;
+            }
+            if (option->valueName().isEmpty() && equals >= 0) {
+                return QStringLiteral("选项 --") + name + QStringLiteral(" 不带值：") + argument;
+            }
+            if (!option->valueName().isEmpty() && equals < 0) {
+                if (i + 1 == arguments.size()) {
+                    return QStringLiteral("选项 --") + name + QStringLiteral(" 后面缺少") +
+                           option->valueName() + QStringLiteral("。");
+                }
+                ++i;
+            }
+            continue;
+        }
+        if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
+            for (qsizetype c = 1; c < argument.size(); ++c) {
+                const QCommandLineOption* option = FindOption(options, argument.mid(c, 1));
+                if (option == nullptr) {
+                    return QStringLiteral("未知的选项：") + argument;
+                }
+                if (!option->valueName().isEmpty()) {
+                    if (c + 1 == argument.size() && i + 1 == arguments.size()) {
+                        return QStringLiteral("选项 -") + argument.mid(c, 1) +
+                               QStringLiteral(" 后面缺少") + option->valueName() +
+                               QStringLiteral("。");
+                    }
+                    i += c + 1 == argument.size() ? 1 : 0;
+                    break;
+                }
+            }
+        }
+    }
+    return QStringLiteral("命令行有误。");
+}
+
 }  // namespace
 
-CommandLine ParseCommandLine(const QStringList& arguments) {
+CommandLine ParseCommandLine(const QStringList& givenArguments) {
+    QString toolkitError;
+    const QStringList arguments = WithoutToolkitOptions(givenArguments, toolkitError);
+    if (!toolkitError.isEmpty()) {
+        return UsageError(toolkitError);
+    }
     const Options options;
     QCommandLineParser parser;
     parser.addOptions(options.all());
     if (!parser.parse(arguments)) {
-        const QStringList unknown = parser.unknownOptionNames();
-        return UsageError(unknown.isEmpty() ? QStringLiteral("命令行有误：") + parser.errorText()
-                                            : QStringLiteral("未知的选项：") +
-                                                  unknown.join(QStringLiteral("、")));
+        // The parser's own texts are English.
+        return UsageError(ParserErrorText(arguments, options.all()));
     }
     // Each option once: the parser keeps only the last of repeated values.
     const QStringList found = parser.optionNames();
@@ -188,16 +324,19 @@ QString UsageText() {
         "  --encoding 编码    （--export）utf-8（默认）或 gbk；\n"
         "                     （--import）auto（默认，与文本输入框载入文件的规则相同）、utf-8 或 "
         "gbk\n"
-        "  --import 文件      把交换形式的文件合并进数据库，打印导入完毕的信息\n"
+        "  --import 文件      把交换形式的文件（最大 1 GB）合并进数据库，打印导入完毕的信息；\n"
+        "                     数据库不存在时先新建它（与窗口第一次启动时相同）\n"
         "  --policy 规则      （--import）遇到已有的扩展名时：keep 保留原数据，\n"
         "                     overwrite 覆盖原数据，auto 自动判断（默认）\n"
-        "  --database 路径    使用另一个数据库文件（窗口在它不存在时新建它，命令不会新建）\n"
+        "  --database 路径    使用另一个数据库文件（窗口和 --import 在它不存在时新建它，\n"
+        "                     --lookup 和 --export 不会新建）\n"
         "  -h, --help         显示本帮助\n"
         "  -v, --version      显示版本\n"
         "\n"
         "退出状态：0 成功；1 --lookup 的扩展名数据库和系统都不认识；2 用法错误；\n"
-        "3 数据库无法使用（不存在、损坏、被占用或不可写），或导入未能写入；4 "
-        "文件无法读取或写入。\n");
+        "3 数据库无法使用（不存在、损坏、被占用或不可写），或导入未能写入；\n"
+        "4 文件无法读取或写入、不是交换形式、超过 1 GB，或内存不足。\n"
+        "窗口还接受 Qt 自己的选项（如 -style Fusion、-platform xcb、-reverse）。\n");
 }
 
 }  // namespace kavrun

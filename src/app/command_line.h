@@ -20,8 +20,12 @@ enum ExitStatus : int {
     kExitUnknownExtension = 1,  // --lookup: neither the database nor the desktop knows it
     kExitUsage = 2,             // the command line is wrong
     kExitDatabase = 3,          // the database cannot be used, or a change was not written
-    kExitFile = 4,              // a file (or standard output) cannot be read or written
+    kExitFile = 4,  // a file (or standard output) cannot be read or written, the file to
+                    // import is not an exchange text, or memory ran out
 };
+
+// The largest file --import reads: the merge holds several copies of its text.
+constexpr long long kImportFileSizeLimit = 1LL << 30;
 
 struct CommandLine {
     Command command = Command::Window;
@@ -39,7 +43,8 @@ struct CommandLine {
     QString error;
 };
 
-// Reads the arguments, the program's name first.
+// Reads the arguments, the program's name first. The toolkit's own options
+// (-style, -platform, ...) are passed over: the window's toolkit takes them.
 CommandLine ParseCommandLine(const QStringList& arguments);
 
 // What --help prints.

@@ -4,7 +4,6 @@
 #include <QStringDecoder>
 
 #include <cstdio>
-#include <limits>
 #include <optional>
 
 #include "app/command_database.h"
@@ -23,9 +22,11 @@ namespace {
 class ConsoleMessages : public MessageBoxes {
   public:
     bool warned = false;
+    // Added to the closing message.
+    QString closingNote;
     MessageAnswer show(MessageKind kind, const Text& message) override {
         if (kind == MessageKind::Information) {
-            PrintLine(stdout, message);
+            PrintLine(stdout, message + gbk::fromUnicode(closingNote));
             return MessageAnswer::Ok;
         }
         warned = true;
@@ -40,12 +41,12 @@ std::optional<Text> DecodeImportText(std::string_view bytes, TextEncoding encodi
     if (encoding == TextEncoding::Auto) {
         return DecodeLoadedText(bytes);
     }
-    const std::string_view text = bytes.substr(0, bytes.find('\0'));
     if (encoding == TextEncoding::Gbk) {
-        return Text(text);
+        return Text(bytes);
     }
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString decoded = utf8.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    QString decoded =
+        utf8.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     if (utf8.hasError()) {
         return std::nullopt;
     }
@@ -55,40 +56,79 @@ std::optional<Text> DecodeImportText(std::string_view bytes, TextEncoding encodi
     return gbk::fromUnicode(decoded);
 }
 
-}  // namespace
-
-int RunImportCommand(const CommandLine& line, const std::filesystem::path& databasePath) {
-    // The file first: nothing touches the database before its text is whole.
-    if (QFileInfo(line.file).isDir()) {
-        ReportError(QStringLiteral("无法读取文件：") + line.file +
-                    QStringLiteral("（这是一个文件夹）"));
-        return kExitFile;
+QString ReadFailureText(FileReadFailure failure) {
+    switch (failure) {
+        case FileReadFailure::NotARegularFile:
+            return QStringLiteral("（这不是普通文件）");
+        case FileReadFailure::TooLarge:
+            return QStringLiteral("（文件超过 ") + QString::number(kImportFileSizeLimit >> 30) +
+                   QStringLiteral(" GB 的上限，请分成几个文件导入）");
+        case FileReadFailure::ChangedWhileRead:
+            return QStringLiteral("（读取期间文件发生了变化，请等它写完后再导入）");
+        case FileReadFailure::OutOfMemory:
+            return QStringLiteral("（内存不足）");
+        default:
+            return QString();
     }
-    // No limit but the machine's: an export of a large collection is read back
-    // whole (the window's dialog holds its text twice over, and stops at 64 MB).
-    const FileReadResult read =
-        ReadWholeFile(gbk::fromUnicode(line.file), std::numeric_limits<long long>::max() / 2);
+}
+
+// The file, whole and as it was, or a message on standard error.
+std::optional<Text> ReadImportText(const CommandLine& line) {
+    const FileReadResult read = ReadWholeFile(gbk::fromUnicode(line.file), kImportFileSizeLimit);
     if (read.failure != FileReadFailure::None) {
         ReportError(QStringLiteral("无法读取文件：") + line.file +
-                    (read.failure == FileReadFailure::NotARegularFile
-                         ? QStringLiteral("（这不是普通文件）")
-                         : QString()));
-        return kExitFile;
+                    (QFileInfo(line.file).isDir() ? QStringLiteral("（这是一个文件夹）")
+                                                  : ReadFailureText(read.failure)) +
+                    QStringLiteral("，未作任何改动。"));
+        return std::nullopt;
+    }
+    // The dialog would show the text up to it; here nothing is cut silently.
+    const std::size_t zero = read.bytes.find('\0');
+    if (zero != std::string::npos) {
+        ReportError(QStringLiteral("文件的第 ") + QString::number(zero + 1) +
+                    QStringLiteral(" 个字节是零字节，它不是文本文件，未作任何改动：") + line.file);
+        return std::nullopt;
     }
     std::optional<Text> text = DecodeImportText(read.bytes, line.encoding);
     if (!text) {
         ReportError(QStringLiteral("文件不是有效的 UTF-8 文本：") + line.file +
-                    QStringLiteral("（可用 --encoding gbk 或 --encoding auto）"));
+                    QStringLiteral("（可用 --encoding gbk 或 --encoding auto），未作任何改动。"));
+        return std::nullopt;
+    }
+    // Any other text would be taken as one record whose extension is all of
+    // it. An empty text (the export of an empty database) imports nothing.
+    if (!text->empty() && text::find(*text, ",,,") < 1) {
+        ReportError(QStringLiteral("文件不是交换形式的文本（其中没有一处用“,,,”分隔扩展名和注释，"
+                                   "可读形式的导出也不能导入），未作任何改动：") +
+                    line.file);
+        return std::nullopt;
+    }
+    return text;
+}
+
+}  // namespace
+
+int RunImportCommand(const CommandLine& line, const std::filesystem::path& databasePath) {
+    // The file first: nothing touches the database before its text is whole.
+    std::optional<Text> text = ReadImportText(line);
+    if (!text) {
         return kExitFile;
     }
     ExtensionDatabase database;
-    if (OpenForCommand(database, databasePath, /*missingReadsAsEmpty=*/false,
-                       /*withIndex=*/true) != CommandDatabase::Opened) {
+    const CommandDatabase opened =
+        OpenForCommand(database, databasePath,
+                       {WhenMissing::Create, /*withIndex=*/true,
+                        /*mayCreateFolder=*/line.databasePath.isEmpty()});
+    if (opened == CommandDatabase::Failed) {
         return kExitDatabase;
     }
     FixedImportSettings settings(line.policy);
     GivenImportText input(std::move(*text));
     ConsoleMessages messages;
+    if (opened == CommandDatabase::Created) {
+        messages.closingNote = QStringLiteral("（数据库原来不存在，已新建：") +
+                               ShownPath(databasePath) + QStringLiteral("）");
+    }
     ImportContext context{database, settings, input, messages};
     ImportRecords(context);
     return messages.warned ? kExitDatabase : kExitOk;

@@ -15,8 +15,8 @@ int RunLookupCommand(const CommandLine& line, const std::filesystem::path& datab
     ExtensionDatabase database;
     // A database not created yet is left closed: a closed store finds
     // nothing, as an empty one would.
-    if (OpenForCommand(database, databasePath, /*missingReadsAsEmpty=*/true,
-                       /*withIndex=*/true) == CommandDatabase::Failed) {
+    if (OpenForCommand(database, databasePath, {WhenMissing::ReadAsEmpty, /*withIndex=*/true}) ==
+        CommandDatabase::Failed) {
         return kExitDatabase;
     }
     DetachedTextBox extensionBox(gbk::fromUnicode(line.extension));
@@ -24,7 +24,8 @@ int RunLookupCommand(const CommandLine& line, const std::filesystem::path& datab
     DetachedLinkLabel link;
     const Text encyclopediaKeyword;  // no article is cached here
     MimeFileTypeRegistry registry;
-    LookupContext context{database, extensionBox, annotationBox, link, encyclopediaKeyword, registry};
+    LookupContext context{database, extensionBox,        annotationBox,
+                          link,     encyclopediaKeyword, registry};
     const LookupOutcome outcome = ExtensionLookup(context);
     if (!PrintLine(stdout, annotationBox.text())) {
         ReportError(QStringLiteral("无法写入标准输出。"));

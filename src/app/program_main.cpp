@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <new>
+
 #include "app/application.h"
 #include "app/commands.h"
 #include "app/console_output.h"
@@ -51,6 +53,19 @@ int RunCommand(const CommandLine& line) {
     return kExitUsage;
 }
 
+// Memory that runs out is a message and a status, never an abort: what was
+// not finished is not in the database (its transaction rolls back) nor in a
+// file (only a complete copy replaces one).
+int RunCommandWithinMemory(const CommandLine& line) {
+    try {
+        return RunCommand(line);
+    } catch (const std::bad_alloc&) {
+        ReportError(
+            QStringLiteral("内存不足，命令未能完成；没有完成的写入不会留在数据库或文件中。"));
+        return kExitFile;
+    }
+}
+
 }  // namespace
 
 int ProgramMain(int argc, char** argv) {
@@ -60,7 +75,7 @@ int ProgramMain(int argc, char** argv) {
         QCoreApplication::setApplicationName(QStringLiteral("kavrun"));
         const CommandLine line = ParseCommandLine(QCoreApplication::arguments());
         if (line.command != Command::Window) {
-            return RunCommand(line);
+            return RunCommandWithinMemory(line);
         }
         if (!line.databasePath.isEmpty()) {
             start.databasePath = PathOf(line.databasePath);

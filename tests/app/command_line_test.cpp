@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "app/command_line.h"
+#include "app/command_program.h"
 #include "app/startup.h"
 #include "platform/gbk.h"
 #include "platform/literal.h"
@@ -24,126 +25,7 @@
 namespace kavrun::testing {
 namespace {
 
-using Records = std::vector<std::pair<Text, Text>>;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Utf8(const Text& gbkText) {
-    return gbk::toUnicode(gbkText).toUtf8().toStdString();
-}
-
-std::string FileBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteFile(const std::filesystem::path& file, std::string_view bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
-
-// The folder's entries and each file's bytes: "nothing was written".
-std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        files[entry.path().string()] = entry.is_regular_file() ? FileBytes(entry.path()) : "";
-    }
-    return files;
-}
-
-const char* const kPreface = "暂时未收录该扩展名。下面是系统注册表中关于该扩展名的描述：\r\n\r\n";
-
-class CommandLineTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        std::filesystem::create_directories(dir_ / "run");
-        std::filesystem::permissions(dir_ / "run", std::filesystem::perms::owner_all);
-        std::filesystem::create_directories(dir_ / "work");
-    }
-
-    QProcessEnvironment Environment(bool display) const {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_DATA_HOME", Arg(dir_ / "data"));
-        environment.insert("XDG_RUNTIME_DIR", Arg(dir_ / "run"));
-        environment.remove("QT_QPA_PLATFORM");
-        environment.remove("DISPLAY");
-        environment.remove("WAYLAND_DISPLAY");
-        if (display) {
-            environment.insert("QT_QPA_PLATFORM", "offscreen");
-        }
-        return environment;
-    }
-
-    // Runs the program without any display: a command that tried to open a
-    // window would fail here.
-    Outcome Program(const QStringList& arguments) const {
-        QProcess program;
-        program.setProcessEnvironment(Environment(false));
-        program.setWorkingDirectory(Arg(dir_ / "work"));
-        program.start(QStringLiteral(KAVRUN_PROGRAM), arguments);
-        program.closeWriteChannel();
-        Outcome run;
-        if (!program.waitForFinished(30000)) {
-            program.kill();
-            program.waitForFinished();
-            return run;
-        }
-        run.out = program.readAllStandardOutput().toStdString();
-        run.err = program.readAllStandardError().toStdString();
-        run.status = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-        return run;
-    }
-
-    static QString Arg(const std::filesystem::path& path) {
-        return QString::fromStdString(path.string());
-    }
-
-    // A database as the window creates it, with these records.
-    static void Seed(const std::filesystem::path& path, const Records& records) {
-        ExtensionDatabase database;
-        ASSERT_TRUE(database.Create(path, ExtensionSchema()));
-        ASSERT_TRUE(database.Open(path));
-        for (const auto& [extension, annotation] : records) {
-            ASSERT_TRUE(database.AppendRecord(extension, annotation));
-        }
-        database.Close();
-    }
-
-    // A database path in a folder of its own, so no file of an earlier case
-    // (its index, its log) is beside it.
-    std::filesystem::path FreshDatabase() {
-        const std::filesystem::path folder = dir_ / ("db" + std::to_string(++databases_));
-        std::filesystem::create_directories(folder);
-        return folder / "x.edb";
-    }
-
-    static Records Read(const std::filesystem::path& path) {
-        ExtensionDatabase database;
-        Records records;
-        if (!database.Open(path)) {
-            ADD_FAILURE() << "cannot open " << path;
-            return records;
-        }
-        database.ReadRecords(1, database.RecordCount(),
-                             [&](long long, const Text& extension, const Text& annotation) {
-                                 records.emplace_back(extension, annotation);
-                             });
-        return records;
-    }
-
-    TempDir dir_;
-    int databases_ = 0;
-    std::filesystem::path db_ = dir_ / "extensions.edb";
-    QString dbArg_ = Arg(db_);
-    const Records seeded_{{"txt", Gbk("文本文件")},
-                          {"DOC", Gbk("Word 文档\r\n第二行")},
-                          {Gbk("中文"), Gbk("扩展名也可以是中文")}};
-};
+using CommandLineTest = CommandProgramTest;
 
 TEST_F(CommandLineTest, HelpAndVersionPrintWithoutADisplay) {
     struct Case {
@@ -194,25 +76,20 @@ TEST_F(CommandLineTest, LookupPrintsWhatTheAnnotationBoxWouldShow) {
     }
 }
 
-TEST_F(CommandLineTest, AMissingDatabaseReadsAsEmptyAndIsNotCreated) {
+// --lookup shows what the window would show before its first start; --export
+// has nothing to write and says so. Neither creates anything.
+TEST_F(CommandLineTest, AMissingDatabaseReadsAsEmptyForLookupAndIsNotCreated) {
     const Outcome lookup = Program({"--lookup", "txt"});
     EXPECT_EQ(lookup.status, 0) << lookup.err;
     EXPECT_EQ(lookup.out, std::string(kPreface) + "纯文本文档\n");
     const Outcome unknown = Program({"--database", dbArg_, "--lookup", "abc1"});
     EXPECT_EQ(unknown.status, 1);
     const Outcome exported = Program({"--export"});
-    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(exported.status, kExitDatabase);
     EXPECT_EQ(exported.out, "");
+    EXPECT_NE(exported.err.find("数据库文件不存在"), std::string::npos) << exported.err;
     // Neither the usual database nor its folder, nor the one named.
     EXPECT_FALSE(std::filesystem::exists(dir_ / "data"));
-    EXPECT_FALSE(std::filesystem::exists(db_));
-
-    const std::filesystem::path empty = dir_ / "empty.txt";
-    std::ofstream(empty).flush();
-    const Outcome imported =
-        Program({"--database", dbArg_, "--import", QString::fromStdString(empty.string())});
-    EXPECT_EQ(imported.status, kExitDatabase);
-    EXPECT_NE(imported.err.find("数据库文件不存在"), std::string::npos) << imported.err;
     EXPECT_FALSE(std::filesystem::exists(db_));
 }
 
@@ -309,7 +186,6 @@ TEST_F(CommandLineTest, ImportReadsTheFileAsTheDialogLoadsIt) {
         {"\xEF\xBB\xBF" + Utf8(text), {"--encoding", "auto"}},  // with its mark
         {"\xEF\xBB\xBF" + Utf8(text), {"--encoding", "utf-8"}},
         {text, {"--encoding", "gbk"}},
-        {text + std::string("\0;;;after,,,zero", 16), {}},  // up to the first zero byte
     };
     for (const Case& c : cases) {
         const std::filesystem::path db = FreshDatabase();
@@ -344,8 +220,13 @@ TEST_F(CommandLineTest, BadInputIsRefusedAndNothingIsWritten) {
         std::string says;
     };
     const Case cases[] = {
-        {{"--bogus"}, kExitUsage, "未知的选项：bogus"},
-        {{"--lookup"}, kExitUsage, "--lookup"},
+        {{"--bogus"}, kExitUsage, "未知的选项：--bogus"},
+        {{"-style"}, kExitUsage, "选项 -style 后面缺少它的值"},
+        {{"-xyz"}, kExitUsage, "未知的选项：-xyz"},
+        {{"--lookup"}, kExitUsage, "选项 --lookup 后面缺少扩展名"},
+        {{"--import"}, kExitUsage, "选项 --import 后面缺少文件"},
+        {{"--export=a.txt"}, kExitUsage, "选项 --export 不带值：--export=a.txt"},
+        {{"--readable=yes", "--export"}, kExitUsage, "选项 --readable 不带值"},
         {{"--lookup", "txt", "--export"}, kExitUsage, "一次只能用一个"},
         {{"--export", "--import", "in.txt"}, kExitUsage, "一次只能用一个"},
         {{"--lookup", "a", "--lookup", "b"}, kExitUsage, "只能给出一次"},
@@ -372,6 +253,10 @@ TEST_F(CommandLineTest, BadInputIsRefusedAndNothingIsWritten) {
         const std::string shown = c.arguments.join(' ').toStdString();
         EXPECT_EQ(run.status, c.status) << shown << "\n" << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << shown << "\n" << run.err;
+        // Every message is the program's own, in Chinese: none of the parser's.
+        for (const char* english : {"Missing", "Unexpected", "Unknown", "option", "value"}) {
+            EXPECT_EQ(run.err.find(english), std::string::npos) << shown << "\n" << run.err;
+        }
         EXPECT_EQ(run.out, "") << shown;
         EXPECT_EQ(Snapshot(dir_.path()), before) << shown;
     }
@@ -477,6 +362,70 @@ TEST_F(CommandLineTest, CommandsWorkWhileTheWindowRunsOnTheSameDatabase) {
     window.waitForFinished();
 }
 
+// The toolkit's own options are the toolkit's: a command runs as without
+// them, in any of the forms Qt reads.
+TEST_F(CommandLineTest, TheToolkitsOptionsPassOverTheCommands) {
+    Seed(db_, seeded_);
+    WriteFile(dir_ / "work" / "look.qss", "QLineEdit { color: red; }");
+    const QStringList toolkitOptions[] = {
+        {"-style", "Fusion"},
+        {"--style", "Fusion"},
+        {"-style=Fusion"},
+        {"-stylesheet", "look.qss"},
+        {"-stylesheet=look.qss"},
+        {"-reverse"},
+        {"-platform", "offscreen"},
+        {"-qwindowtitle", "标题", "-qwindowgeometry", "300x200+10+10"},
+        {"-display", ":99", "-name", "kavrun", "-widgetcount"},
+    };
+    const Outcome plain = Program({"--database", dbArg_, "--lookup", "DOC"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    for (const QStringList& options : toolkitOptions) {
+        const Outcome before =
+            Program(options + QStringList{"--database", dbArg_, "--lookup", "DOC"});
+        EXPECT_EQ(before.status, 0) << options.join(' ').toStdString() << "\n" << before.err;
+        EXPECT_EQ(before.out, plain.out) << options.join(' ').toStdString();
+        const Outcome after =
+            Program(QStringList{"--database", dbArg_, "--lookup", "DOC"} + options);
+        EXPECT_EQ(after.status, 0) << options.join(' ').toStdString() << "\n" << after.err;
+        EXPECT_EQ(after.out, plain.out) << options.join(' ').toStdString();
+    }
+}
+
+// The window starts with the toolkit's options, which the toolkit applies:
+// without a display in the environment, "-platform offscreen" alone lets it
+// start.
+TEST_F(CommandLineTest, TheWindowStartsWithTheToolkitsOptions) {
+    WriteFile(dir_ / "work" / "look.qss", "QLineEdit { color: red; }");
+    const QStringList toolkitOptions[] = {
+        {"-platform", "offscreen", "-style", "Fusion"},
+        {"-platform", "offscreen", "-reverse", "-stylesheet", "look.qss"},
+        {"--platform", "offscreen", "-style=Fusion", "-qwindowtitle", "x"},
+    };
+    for (const QStringList& options : toolkitOptions) {
+        const std::filesystem::path db = FreshDatabase();
+        QProcess window;
+        window.setProcessEnvironment(Environment(false));
+        window.setWorkingDirectory(Arg(dir_ / "work"));
+        window.start(QStringLiteral(KAVRUN_PROGRAM), options + QStringList{"--database", Arg(db)});
+        ASSERT_TRUE(window.waitForStarted());
+        // The window creates its database at its start, then waits for the user.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 20000 && window.state() == QProcess::Running &&
+               !std::filesystem::exists(db.parent_path() / "澈岚.ENX")) {
+            QThread::msleep(50);
+        }
+        EXPECT_TRUE(std::filesystem::exists(db.parent_path() / "澈岚.ENX"))
+            << options.join(' ').toStdString();
+        QThread::msleep(200);
+        EXPECT_EQ(window.state(), QProcess::Running) << options.join(' ').toStdString() << "\n"
+                                                     << window.readAllStandardError().toStdString();
+        window.kill();
+        window.waitForFinished();
+    }
+}
+
 // What the program makes of its command line where the effect is not seen
 // from outside: the window's file and the database become absolute paths.
 TEST(ParseCommandLine, TheWindowsFileAndTheDatabaseAreMadeAbsolute) {
@@ -493,6 +442,11 @@ TEST(ParseCommandLine, TheWindowsFileAndTheDatabaseAreMadeAbsolute) {
     EXPECT_EQ(import.encoding, TextEncoding::Auto);
     EXPECT_EQ(import.policy, DuplicatePolicy::Auto);
     EXPECT_EQ(ParseCommandLine({"kavrun", "--export"}).encoding, TextEncoding::Utf8);
+
+    // After "--", an argument that looks like the toolkit's is a file.
+    const CommandLine file = ParseCommandLine({"kavrun", "-style", "Fusion", "--", "-reverse"});
+    EXPECT_EQ(file.command, Command::Window);
+    EXPECT_EQ(file.file, QDir::current().absoluteFilePath("-reverse"));
 }
 
 }  // namespace

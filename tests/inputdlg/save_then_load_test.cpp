@@ -3,15 +3,22 @@
 
 #include <QStringDecoder>
 
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <random>
+#include <sstream>
 
 #include "inputdlg/fake_dialog.h"
 #include "inputdlg/input_dialog_handlers.h"
 #include "platform/gbk.h"
 #include "platform/literal.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace kavrun::testing {
@@ -128,7 +135,33 @@ bool HoldsUtf8LookAlike(const QString& text) {
     return false;
 }
 
+// A folder in memory where the system has one (/dev/shm): every save waits
+// until its bytes are on the disk, and the round trip saves thousands of times.
+class MemoryFolder {
+  public:
+    MemoryFolder() {
+        std::string pattern = "/dev/shm/kavrun-test-XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            path_ = pattern;
+        }
+    }
+    ~MemoryFolder() {
+        std::error_code error;
+        if (!path_.empty()) {
+            std::filesystem::remove_all(path_, error);
+        }
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
 TEST_F(SaveThenLoadTest, ASavedTextLoadsBackAsItWas) {
+    const MemoryFolder memory;
+    if (!memory.path().empty()) {
+        files_.commonAnswer = (memory.path() / "saved.txt").string();
+    }
     RandomTexts random(20240611);
     struct Run {
         RandomTexts::Kind kind;
@@ -160,6 +193,74 @@ TEST_F(SaveThenLoadTest, ASavedTextLoadsBackAsItWas) {
     }
     EXPECT_EQ(messages_.texts(), std::vector<Text>(messages_.shown.size(), Gbk("写出成功！")));
     RecordProperty("changed", changed);
+}
+
+std::string FileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const std::string kOldText = "txt,,,the text saved before";
+
+// A save that cannot be written whole (a file-size limit stops it part of the
+// way: the small text in the write buffer, the large one at once) says so
+// and leaves the old file byte for byte, with nothing beside it.
+TEST_F(SaveThenLoadTest, ASaveThatCannotBeWrittenLeavesTheOldFile) {
+    std::ofstream(dir_ / "saved.txt", std::ios::binary) << kOldText;
+    struct Case {
+        Text text;
+        rlim_t limit;
+    };
+    const Case cases[] = {{Text(100, 'a'), 40}, {Text(200000, 'b'), 64 * 1024}};
+    for (const Case& c : cases) {
+        const int outcome = RunInChild([&] {
+            const rlimit limit{c.limit, c.limit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            ::signal(SIGXFSZ, SIG_IGN);  // the write fails instead
+            view_.input = c.text;
+            SaveInputAs(context_);
+            return messages_.texts() == std::vector<Text>{Gbk("写出失败！")} ? 0 : 1;
+        });
+        EXPECT_EQ(outcome, 0) << c.text.size();
+        EXPECT_EQ(FileBytes(dir_ / "saved.txt"), kOldText) << c.text.size();
+        EXPECT_EQ(Names(dir_.path()), std::vector<std::string>{"saved.txt"});
+    }
+}
+
+TEST_F(SaveThenLoadTest, ASaveToAFullDiskLeavesTheOldFile) {
+    const std::filesystem::path disk = dir_ / "disk";
+    std::filesystem::create_directory(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=128k") != 0) {
+        GTEST_SKIP() << "mounting a file system needs root";
+    }
+    std::ofstream(disk / "saved.txt", std::ios::binary) << kOldText;
+    {
+        std::ofstream filler(disk / "filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+        }
+    }
+    files_.commonAnswer = (disk / "saved.txt").string();
+    for (const Text& text : {Text(100, 'a'), Text(200000, 'b')}) {
+        messages_.shown.clear();
+        view_.input = text;
+        SaveInputAs(context_);
+        EXPECT_EQ(messages_.texts(), std::vector<Text>{Gbk("写出失败！")}) << text.size();
+        EXPECT_EQ(FileBytes(disk / "saved.txt"), kOldText) << text.size();
+        EXPECT_EQ(Names(disk), (std::vector<std::string>{"filler", "saved.txt"}));
+    }
+    ::umount2(disk.c_str(), MNT_DETACH);
 }
 
 TEST_F(SaveThenLoadTest, Utf8FilesWithChineseTextLoadAsUtf8) {
