@@ -2,6 +2,7 @@
 // processes: the test is the running copy, the real program the later start.
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -182,6 +183,41 @@ TEST_F(FileHandoverTest, AFileHandedOverDuringAnotherHandlersWaitIsTakenUpWhenIt
         EXPECT_EQ(app_.window().extensionBox->text(), QStringLiteral("png"));
         EXPECT_EQ(messages_.shown.size(), 1u);  // the count's box alone
     }
+}
+
+// The text input dialog runs its own wait (the import asks for the text): a
+// file handed over meanwhile is identified once the dialog is closed.
+TEST_F(FileHandoverTest, AFileHandedOverWhileTheTextInputDialogIsOpenWaitsUntilItCloses) {
+    std::atomic<int> handedOver{0};
+    std::thread later;
+    QString extensionWhileOpen = QStringLiteral("not looked at");
+    bool closed = false;
+    QTimer::singleShot(0, app_.window().importButton, &QPushButton::click);
+    QTimer::singleShot(200, [&] {
+        later = HandOver(database_, runtime_, {"open", kFixtures + QStringLiteral("/picture.png")},
+                         handedOver);
+    });
+    QTimer::singleShot(900, [&] {
+        later.join();
+        extensionWhileOpen = app_.window().extensionBox->text();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible()) {
+                dialog->reject();
+                closed = true;
+            }
+        }
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while ((!closed || app_.window().extensionBox->text() != QLatin1String("png")) &&
+           waited.elapsed() < 10000) {
+        PumpFor(10);
+    }
+
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(handedOver, 1);
+    EXPECT_EQ(extensionWhileOpen, QString());
+    EXPECT_EQ(app_.window().extensionBox->text(), QStringLiteral("png"));
 }
 
 // The desktop opening hundreds of files with the program at once: one box at
