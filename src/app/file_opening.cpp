@@ -15,6 +15,21 @@ namespace kavrun {
 namespace {
 // How often a waiting file looks again whether the wait it came in has ended.
 constexpr int kLookAgainMs = 25;
+
+// True when the event being handled is the only one under way: no handler
+// below it waits (pumping events, or in the event loop of a modal box).
+bool NothingElseUnderWay() {
+    // Qt notes in every event posted for a deferred delete how deep the
+    // program is: the event loops running plus the events being delivered.
+    // The event being handled now is one delivery; a wait below it adds a
+    // delivery (a handler pumping events) or an event loop (a modal box).
+    QObject probe;
+    auto* marker = new QDeferredDeleteEvent();
+    QCoreApplication::postEvent(&probe, marker);  // taken back with the probe
+    const int depth = marker->loopLevel();
+    const int loops = QThread::currentThread()->loopLevel();
+    return loops <= 1 && depth - loops == 1;
+}
 }  // namespace
 
 FileOpener::FileOpener(TextBox& extensionBox, WindowView& window, MessageBoxes& messages)
@@ -55,19 +70,6 @@ void FileOpener::takeUpWaiting() {
     if (waiting_) {
         next_.start(0);
     }
-}
-
-bool NothingElseUnderWay() {
-    // Qt notes in every event posted for a deferred delete how deep the
-    // program is: the event loops running plus the events being delivered.
-    // The event being handled now is one delivery; a wait below it adds a
-    // delivery (a handler pumping events) or an event loop (a modal box).
-    QObject probe;
-    auto* marker = new QDeferredDeleteEvent();
-    QCoreApplication::postEvent(&probe, marker);  // taken back with the probe
-    const int depth = marker->loopLevel();
-    const int loops = QThread::currentThread()->loopLevel();
-    return loops <= 1 && depth - loops == 1;
 }
 
 void BindOpenFileShortcut(QWidget& window, std::function<QString()> choose,

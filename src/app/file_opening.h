@@ -51,10 +51,6 @@ class FileOpener : public QObject {
     QTimer next_;
 };
 
-// True when the event being handled is the only one under way: no handler
-// below it waits (pumping events, or in the event loop of a modal box).
-bool NothingElseUnderWay();
-
 // Ctrl+O on the window: the keyboard's way to a file, chosen in a dialog
 // (`choose` gives its path, empty when cancelled), then opened with `open`.
 void BindOpenFileShortcut(QWidget& window, std::function<QString()> choose,

@@ -22,6 +22,7 @@
 
 #include "app/single_instance.h"
 #include "other_user.h"
+#include "support/real_program.h"
 #include "support/temp_dir.h"
 
 namespace kavrun::testing {
@@ -190,6 +191,39 @@ TEST_F(HandOverPrivacyTest, WithoutARuntimeFolderAnotherUsersTrapsGetNothing) {
     victim.kill();
     victim.waitForFinished();
     EXPECT_EQ(other.stop(), "");
+}
+
+// Without a runtime folder of the desktop, the program's own private folder
+// in the temporary folder carries the hand-over.
+TEST_F(HandOverPrivacyTest, WithoutARuntimeFolderTheProgramsOwnFolderCarriesTheHandOver) {
+    const std::filesystem::path temporary = dir_ / "tmp";
+    std::filesystem::create_directories(temporary);
+    std::filesystem::permissions(temporary,
+                                 std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+    QProcessEnvironment environment =
+        RealProgramEnvironment(dir_ / "data", QString::fromStdString((dir_ / "run").string()));
+    environment.remove("XDG_RUNTIME_DIR");
+    environment.insert("TMPDIR", QString::fromStdString(temporary.string()));
+    const QStringList arguments{"--database", QString::fromStdString(database_.string())};
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(QStringLiteral(KAVRUN_PROGRAM), arguments);
+    ASSERT_TRUE(first.waitForStarted());
+    for (int i = 0; i < 200 && !std::filesystem::exists(database_); ++i) {
+        first.waitForFinished(50);
+    }
+    ASSERT_TRUE(std::filesystem::exists(database_));
+
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    EXPECT_EQ(RunRealProgram(second, arguments), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    const std::filesystem::path own = temporary / ("kavrun-" + std::to_string(::geteuid()));
+    EXPECT_EQ(std::filesystem::symlink_status(own).permissions(),
+              std::filesystem::perms::owner_all);
+    EXPECT_TRUE(std::filesystem::exists(own / SingleInstance::LockName(database_).toStdString()));
+    first.kill();
+    first.waitForFinished();
 }
 
 }  // namespace
