@@ -246,12 +246,14 @@ TEST_F(FileHandoverTest, AFloodOfHandOversShowsOneBoxAtATimeAndEndsOnTheLastFile
     });
     QElapsedTimer waited;
     waited.start();
-    while (!done && waited.elapsed() < 60000) {
+    while (!done) {  // every request is answered or given up within seconds
         PumpFor(10);
     }
     flood.join();
+    const qint64 floodMs = waited.elapsed();
     // The last file is taken up once the identification under way is over.
-    while (app_.window().extensionBox->text() != QLatin1String("zip") && waited.elapsed() < 70000) {
+    while (app_.window().extensionBox->text() != QLatin1String("zip") &&
+           waited.elapsed() < floodMs + 10000) {
         PumpFor(10);
     }
 
@@ -259,9 +261,10 @@ TEST_F(FileHandoverTest, AFloodOfHandOversShowsOneBoxAtATimeAndEndsOnTheLastFile
     EXPECT_EQ(requests_.size(), static_cast<std::size_t>(kFlood));
     EXPECT_EQ(mostOpen, 1);
     EXPECT_EQ(app_.window().extensionBox->text(), QStringLiteral("zip"));
-    // Not one box per request: the files that waited were replaced.
+    // Not one box per request: the files that waited were replaced, so an
+    // identification began at most once per two-second title status.
     EXPECT_GE(messages_.shown.size(), 1u);
-    EXPECT_LE(messages_.shown.size(), 10u);
+    EXPECT_LE(messages_.shown.size(), static_cast<std::size_t>(2 + floodMs / 2000));
 }
 
 }  // namespace

@@ -89,7 +89,8 @@ while kill -0 "$flooding" 2>/dev/null; do
 done
 flooding=""
 failed=$(cat "$work/flood-failed")
-echo "$count starts handed over in $(($(date +%s) - started)) s, $failed failed;" \
+took=$(($(date +%s) - started))
+echo "$count starts handed over in $took s, $failed failed;" \
     "$answered boxes answered, at most $most on screen"
 [ "$failed" -eq 0 ] || { echo "a later start did not hand over"; exit 1; }
 
@@ -111,8 +112,9 @@ for _ in $(seq 200); do
 done
 [ -n "$shown_last" ] || { echo "the last file was not shown: $(xdotool getwindowname "$window")"; exit 1; }
 echo "the last file shown: $title"
-# Replaced while they waited, most files were never identified one by one.
-[ "$answered" -le 20 ] || { echo "$answered boxes for $count files"; exit 1; }
+# Replaced while they waited, most files were never identified one by one:
+# an identification begins at most once per two-second title status.
+[ "$answered" -le $((3 + took / 2)) ] || { echo "$answered boxes for $count files"; exit 1; }
 
 # Still answering: the idle title comes back, a later start is handed over.
 back=""
