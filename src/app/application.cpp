@@ -213,10 +213,11 @@ int RunProgram(const WindowStart& start) {
         options.databasePath = Globals()->databasePath;
         Application application(options, *Globals());
         ServeLaterStarts(instance, application);
+        // It waits for the window; a file handed over meanwhile is newer.
+        if (!start.file.isEmpty()) {
+            application.OpenFile(start.file);
+        }
         if (application.Start()) {
-            if (!start.file.isEmpty()) {
-                application.OpenFile(start.file);
-            }
             QApplication::exec();
         }
     }
