@@ -131,6 +131,8 @@ bool Application::Start() {
     FitAnnotationBox(windowView_, annotationBox_);
     window_.show();
     window_.extensionBox->setFocus();
+    // Files that came during the start's own boxes waited until now.
+    fileOpener_.startServing();
     return true;
 }
 
@@ -179,6 +181,8 @@ void EndProgram(int exitCode) {
 }
 
 void ServeLaterStarts(SingleInstance& instance, Application& application) {
+    // A request may come in any wait of the program: the window comes to the
+    // front at once (that opens no box), the file is identified at rest.
     instance.onRequest = [&application](const QStringList& request) {
         application.ShowAndRaise();
         if (request.size() == 2 && request[0] == QLatin1String("open")) {
@@ -204,15 +208,16 @@ int RunProgram(const WindowStart& start) {
                               Gbk("本程序已有一个副本正在使用该数据库，但它没有响应。"
                                   "请先结束那个副本再试。"));
     }
-    if (role == SingleInstance::Role::Running) {
+    if (role == SingleInstance::Role::Running || role == SingleInstance::Role::Alone) {
         ApplicationOptions options;
         options.databasePath = Globals()->databasePath;
         Application application(options, *Globals());
         ServeLaterStarts(instance, application);
+        // It waits for the window; a file handed over meanwhile is newer.
+        if (!start.file.isEmpty()) {
+            application.OpenFile(start.file);
+        }
         if (application.Start()) {
-            if (!start.file.isEmpty()) {
-                application.OpenFile(start.file);
-            }
             QApplication::exec();
         }
     }

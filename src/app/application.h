@@ -62,7 +62,8 @@ class Application {
     bool Start();
     // Shows the main window and brings it to the front, also from the tray.
     void ShowAndRaise();
-    // Identifies a file and looks up its extension, once the current event is done.
+    // Identifies a file and looks up its extension once the program is at
+    // rest; a newer file takes the place of one still waiting (FileOpener).
     void OpenFile(const QString& path);
 
     MainWindow& window() { return window_; }

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -12,8 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -83,54 +84,117 @@ bool AddressOf(const std::string& path, sockaddr_un& address) {
     return true;
 }
 
+struct Lock {
+    enum class State {
+        Held,     // this copy holds it
+        Busy,     // another copy holds it
+        Refused,  // something that this program did not make is in its place
+    };
+    State state;
+    int file = -1;
+};
+
 // Takes the lock at `path`, created when missing: a lock the system drops
-// however its holder ends, so a killed copy leaves none behind. -1 when
-// another copy holds it (or it cannot be taken at all).
-int TakeLock(const std::string& path) {
+// however its holder ends, so a killed copy leaves none behind. A symbolic
+// link in its place is not followed, and a file that is not a regular file
+// of this user's is neither used nor replaced.
+Lock TakeLock(const std::string& path) {
     for (;;) {
-        const int file = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const int file =
+            ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (file < 0) {
-            return -1;
+            return {Lock::State::Refused};
+        }
+        struct stat held {};
+        if (::fstat(file, &held) != 0 || !S_ISREG(held.st_mode) || held.st_uid != ::geteuid()) {
+            ::close(file);
+            return {Lock::State::Refused};
         }
         if (::flock(file, LOCK_EX | LOCK_NB) != 0) {
+            const bool busy = errno == EWOULDBLOCK;
             ::close(file);
-            return -1;
+            return {busy ? Lock::State::Busy : Lock::State::Refused};
         }
         // A copy that was ending removed the file after this one opened it:
         // a lock on the removed file would keep nobody out, so take it anew.
-        struct stat held {};
         struct stat named {};
-        if (::fstat(file, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
-            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-            return file;
+        if (::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            return {Lock::State::Held, file};
         }
         ::close(file);
     }
 }
 
-// Only the user who runs this copy may hand it requests.
+// The user at the other end of a connected socket is this copy's user.
 bool IsSameUser(int socket) {
     ucred peer{};
     socklen_t size = sizeof peer;
-    return getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid();
+    return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           peer.uid == ::geteuid();
+}
+
+// A connected socket, or -1 when nobody listens (yet) or the queue of
+// connections waiting there is full. Never waits for the listener.
+int Connect(const sockaddr_un& address) {
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (socket < 0) {
+        return -1;
+    }
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(socket);
+        return -1;
+    }
+    // From here on the request and the answer wait, but not for ever.
+    const timeval limit{kAnswerWaitMs / 1000, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::fcntl(socket, F_SETFL, ::fcntl(socket, F_GETFL) & ~O_NONBLOCK);
+    return socket;
 }
 
 }  // namespace
 
 QString SingleInstance::RuntimeFolder() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) {
-        folder = QDir::tempPath();
-    }
-    return folder;
+    return PrivateFolderFor(qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath());
 }
 
-SingleInstance::SingleInstance(const std::filesystem::path& databasePath, const QString& folder) {
-    const QString key = KeyOf(databasePath);
-    lockPath_ =
-        QFile::encodeName(QDir(folder).filePath(key + QStringLiteral(".lock"))).toStdString();
-    socketPath_ =
-        QFile::encodeName(QDir(folder).filePath(key + QStringLiteral(".socket"))).toStdString();
+QString SingleInstance::PrivateFolderFor(const QString& runtimeFolder,
+                                         const QString& temporaryFolder) {
+    if (QDir::isAbsolutePath(runtimeFolder) && IsPrivateFolder(runtimeFolder)) {
+        return runtimeFolder;
+    }
+    if (!QDir::isAbsolutePath(temporaryFolder)) {
+        return {};
+    }
+    // Anyone may have made this name first; it is used only when it is ours.
+    const QString own =
+        QDir(temporaryFolder).filePath(QStringLiteral("kavrun-%1").arg(::geteuid()));
+    ::mkdir(QFile::encodeName(own).constData(), 0700);
+    return IsPrivateFolder(own) ? own : QString();
+}
+
+bool SingleInstance::IsPrivateFolder(const QString& folder) {
+    struct stat info {};
+    return !folder.isEmpty() && ::lstat(QFile::encodeName(folder).constData(), &info) == 0 &&
+           S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 0777) == 0700;
+}
+
+QString SingleInstance::LockName(const std::filesystem::path& databasePath) {
+    return KeyOf(databasePath) + QStringLiteral(".lock");
+}
+
+QString SingleInstance::SocketName(const std::filesystem::path& databasePath) {
+    return KeyOf(databasePath) + QStringLiteral(".socket");
+}
+
+SingleInstance::SingleInstance(const std::filesystem::path& databasePath, const QString& folder)
+    : folder_(folder) {
+    if (!folder.isEmpty()) {
+        lockPath_ = QFile::encodeName(QDir(folder).filePath(LockName(databasePath))).toStdString();
+        socketPath_ =
+            QFile::encodeName(QDir(folder).filePath(SocketName(databasePath))).toStdString();
+    }
 }
 
 SingleInstance::~SingleInstance() {
@@ -153,11 +217,24 @@ SingleInstance::~SingleInstance() {
 }
 
 SingleInstance::Role SingleInstance::claim(const QStringList& request) {
-    lock_ = TakeLock(lockPath_);
-    if (lock_ >= 0) {
-        serve();
-        return Role::Running;
+    if (!IsPrivateFolder(folder_)) {
+        return Role::Alone;
     }
+    const Lock lock = TakeLock(lockPath_);
+    switch (lock.state) {
+        case Lock::State::Held:
+            lock_ = lock.file;
+            serve();
+            return Role::Running;
+        case Lock::State::Busy:
+            return handOver(request);
+        case Lock::State::Refused:
+            break;
+    }
+    return Role::Alone;
+}
+
+SingleInstance::Role SingleInstance::handOver(const QStringList& request) {
     sockaddr_un address{};
     if (!AddressOf(socketPath_, address)) {
         return Role::Unreachable;
@@ -166,28 +243,23 @@ SingleInstance::Role SingleInstance::claim(const QStringList& request) {
     // after its lock.
     const auto giveUp = std::chrono::steady_clock::now() + kConnectTries;
     int socket = -1;
-    for (;;) {
-        socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (socket >= 0 &&
-            ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-            break;
-        }
-        if (socket >= 0) {
-            ::close(socket);
-        }
+    while ((socket = Connect(address)) < 0) {
         if (std::chrono::steady_clock::now() > giveUp) {
             return Role::Unreachable;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    // Nothing is told to a listener of another user's.
+    if (!IsSameUser(socket)) {
+        ::close(socket);
+        return Role::Alone;
+    }
     const std::string message = Encode(request);
     const bool sent = ::send(socket, message.data(), message.size(), MSG_NOSIGNAL) ==
                       static_cast<ssize_t>(message.size());
     char answer[sizeof kAccepted] = {};
-    pollfd ready{socket, POLLIN, 0};
-    const bool answered = sent && ::poll(&ready, 1, kAnswerWaitMs) == 1 &&
-                          ::recv(socket, answer, sizeof kAccepted - 1, MSG_WAITALL) ==
-                              static_cast<ssize_t>(sizeof kAccepted - 1);
+    const bool answered = sent && ::recv(socket, answer, sizeof kAccepted - 1, MSG_WAITALL) ==
+                                      static_cast<ssize_t>(sizeof kAccepted - 1);
     ::close(socket);
     return answered && std::strcmp(answer, kAccepted) == 0 ? Role::HandedOver : Role::Unreachable;
 }
@@ -201,9 +273,11 @@ void SingleInstance::serve() {
     // no copy is running.
     ::unlink(socketPath_.c_str());
     listening_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    // A flood of later starts (the desktop opening many files with the
+    // program) waits in the queue rather than being turned away.
     if (listening_ < 0 ||
         ::bind(listening_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listening_, 8) != 0) {
+        ::listen(listening_, SOMAXCONN) != 0) {
         if (listening_ >= 0) {
             ::close(listening_);
             listening_ = -1;
@@ -235,6 +309,9 @@ void SingleInstance::read(int socket) {
     Connection& connection = connections_[socket];
     char buffer[4096];
     const ssize_t size = ::recv(socket, buffer, sizeof buffer, 0);
+    if (size < 0 && (errno == EAGAIN || errno == EINTR)) {
+        return;  // nothing there after all
+    }
     if (size <= 0) {
         drop(socket);  // closed, or an error, before the request was whole
         return;

@@ -11,7 +11,10 @@
 #include <QThread>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -120,6 +123,111 @@ TEST_F(SingleInstanceTest, ALeftoverLockFileOfAnyContentIsTakenOver) {
         SingleInstance next(database_, runtime_);
         EXPECT_EQ(next.claim({"show"}), SingleInstance::Role::Running);
     }
+}
+
+// Where lock and socket may live: a folder of this user's alone, itself and
+// not a link. The desktop's runtime folder when it is one; else the
+// program's own folder in the temporary folder, made private when missing,
+// and used only when it is.
+class PrivateFolderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::filesystem::create_directories(temporary_);
+        std::filesystem::permissions(
+            temporary_, std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+    }
+    static void MakeFolder(const std::filesystem::path& folder, std::filesystem::perms mode) {
+        std::filesystem::create_directories(folder);
+        std::filesystem::permissions(folder, mode, std::filesystem::perm_options::replace);
+    }
+    QString Q(const std::filesystem::path& path) const {
+        return QString::fromStdString(path.string());
+    }
+
+    TempDir dir_;
+    std::filesystem::path temporary_ = dir_ / "tmp";
+    std::filesystem::path own_ = temporary_ / ("kavrun-" + std::to_string(::geteuid()));
+};
+
+TEST_F(PrivateFolderTest, TheDesktopsRuntimeFolderIsUsedOnlyWhenPrivate) {
+    using std::filesystem::perms;
+    const std::filesystem::path runtime = dir_ / "runtime";
+    const std::filesystem::path realFolder = dir_ / "real";
+    MakeFolder(realFolder, perms::owner_all);
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        bool used;
+    };
+    const Case cases[] = {
+        {"private", [&] { MakeFolder(runtime, perms::owner_all); }, true},
+        {"others may enter", [&] { MakeFolder(runtime, perms::owner_all | perms::others_exec); },
+         false},
+        {"the group may write", [&] { MakeFolder(runtime, perms::owner_all | perms::group_write); },
+         false},
+        {"the user may not write",
+         [&] { MakeFolder(runtime, perms::owner_read | perms::owner_exec); }, false},
+        {"a link to a private folder",
+         [&] { std::filesystem::create_directory_symlink(realFolder, runtime); }, false},
+        {"a file", [&] { std::ofstream(runtime) << ""; }, false},
+        {"missing", [] {}, false},
+    };
+    for (const Case& folder : cases) {
+        SCOPED_TRACE(folder.name);
+        folder.make();
+        EXPECT_EQ(SingleInstance::PrivateFolderFor(Q(runtime), Q(temporary_)),
+                  folder.used ? Q(runtime) : Q(own_));
+        std::filesystem::remove_all(runtime);
+    }
+    // Not set: the program's own folder, made private.
+    EXPECT_EQ(SingleInstance::PrivateFolderFor(QString(), Q(temporary_)), Q(own_));
+    EXPECT_EQ(std::filesystem::status(own_).permissions(), perms::owner_all);
+}
+
+TEST_F(PrivateFolderTest, TheProgramsOwnFolderIsNotUsedWhenAnyoneElseCouldReachIt) {
+    using std::filesystem::perms;
+    const std::filesystem::path realFolder = dir_ / "real";
+    MakeFolder(realFolder, perms::owner_all);
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"anyone may write", [&] { MakeFolder(own_, perms::all); }},
+        {"others may read", [&] { MakeFolder(own_, perms::owner_all | perms::others_read); }},
+        {"a link to a private folder",
+         [&] { std::filesystem::create_directory_symlink(realFolder, own_); }},
+    };
+    for (const Case& folder : cases) {
+        SCOPED_TRACE(folder.name);
+        folder.make();
+        const perms before = std::filesystem::symlink_status(own_).permissions();
+        EXPECT_EQ(SingleInstance::PrivateFolderFor(QString(), Q(temporary_)), QString());
+        // Not mended behind the back of whoever made it so.
+        EXPECT_EQ(std::filesystem::symlink_status(own_).permissions(), before);
+        std::filesystem::remove(own_);
+    }
+}
+
+TEST_F(PrivateFolderTest, TheProgramsOwnFolderIsNotUsedWhenItBelongsToAnotherUser) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to give the folder to another user";
+    }
+    MakeFolder(own_, std::filesystem::perms::owner_all);
+    ASSERT_EQ(::chown(own_.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(SingleInstance::PrivateFolderFor(QString(), Q(temporary_)), QString());
+}
+
+// A copy given a folder that is not private runs on its own and leaves no
+// lock or socket there for anyone to find.
+TEST_F(PrivateFolderTest, ACopyGivenAFolderThatIsNotPrivateRunsAloneAndLeavesNothingThere) {
+    const std::filesystem::path open = dir_ / "open";
+    MakeFolder(open, std::filesystem::perms::all);
+    SingleInstance copy(dir_ / "records.edb", Q(open));
+    EXPECT_EQ(copy.claim({"open", "/home/user/report.txt"}), SingleInstance::Role::Alone);
+    EXPECT_TRUE(std::filesystem::is_empty(open));
+    SingleInstance withoutFolder(dir_ / "records.edb", QString());
+    EXPECT_EQ(withoutFolder.claim({"show"}), SingleInstance::Role::Alone);
 }
 
 }  // namespace
