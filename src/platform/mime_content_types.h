@@ -3,6 +3,7 @@
 #include <QMimeDatabase>
 
 #include "platform/content_types.h"
+#include "platform/mime_magic.h"
 #include "platform/mime_registry.h"
 
 namespace kavrun {
@@ -11,7 +12,7 @@ namespace kavrun {
 // descriptions are the file-type registry's, as the lookup reads them.
 class MimeContentTypes : public ContentTypes {
   public:
-    Text typeOfContent(std::string_view head) override;
+    ContentMatch typeOfContent(std::string_view head) override;
     std::vector<Text> typesOfExtension(const Text& extension) override;
     bool inherits(const Text& type, const Text& ancestor) override;
     Text describe(const Text& type) override;
@@ -19,6 +20,7 @@ class MimeContentTypes : public ContentTypes {
   private:
     QMimeDatabase database_;
     MimeFileTypeRegistry registry_;
+    MimeMagic magic_;
 };
 
 }  // namespace kavrun
