@@ -253,12 +253,9 @@ ContentVerdict JudgeContent(ContentTypes& types, const Text& extension, std::str
         if (signedName && !ambiguous) {
             return finish(content.type, Mismatch::NotThatFormat);
         }
-        // Text under a text name is what the name says (a ".js" that starts
-        // with "'use strict'" is no Perl, a "notes.txt" that starts with "%"
-        // no MATLAB); otherwise the name is believed where the content is
-        // of its kind, text or not.
-        return finish(named.size() == 1 && nameIsText == contentIsText ? name : content.type,
-                      Mismatch::None);
+        // Without evidence against it the name decides, where it names one
+        // format.
+        return finish(named.size() == 1 && !ambiguous ? name : content.type, Mismatch::None);
     }
     if (ambiguous) {
         return finish(content.type, Mismatch::None);

@@ -61,7 +61,10 @@ ContentMatch MimeContentTypes::typeOfContent(std::string_view head) {
     }
     MagicMatch match = magic_.bestMatch(head);
     if (!match.type.empty()) {
-        return {std::move(match.type), match.priority};
+        // The magic files may name a type by an alias; the name the database
+        // gives it is the one the names' globs give.
+        const QMimeType type = database_.mimeTypeForName(QString::fromStdString(match.type));
+        return {type.isValid() ? type.name().toStdString() : match.type, match.priority};
     }
     return {LooksLikeText(head) ? "text/plain" : "application/octet-stream", 0};
 }
