@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "lookup/file_identity.h"
+#include "platform/file_head.h"
 #include "platform/gbk.h"
 #include "platform/mime_content_types.h"
 
@@ -35,6 +36,8 @@ struct Survey {
     long long warned = 0;
     long long unreadable = 0;
     std::chrono::nanoseconds spent{0};
+    // The floor: reading the same first bytes, which every judgement does.
+    std::chrono::nanoseconds reading{0};
     std::map<std::string, Kind> kinds;
 };
 
@@ -60,7 +63,11 @@ void SurveyFile(kavrun::ContentTypes& types, const std::filesystem::path& file, 
     }
     const auto start = std::chrono::steady_clock::now();
     const kavrun::FileJudgement judgement = kavrun::JudgeFile(types, file);
-    survey.spent += std::chrono::steady_clock::now() - start;
+    const auto judged = std::chrono::steady_clock::now();
+    const kavrun::FileHead head = kavrun::ReadFileHead(file, kavrun::kContentHeadBytes);
+    survey.reading += std::chrono::steady_clock::now() - judged;
+    survey.spent += judged - start;
+    static_cast<void>(head);
     if (!judgement.problem.empty()) {
         ++survey.unreadable;
         return;
@@ -118,14 +125,14 @@ int main(int argc, char** argv) {
     }
     const double rate =
         survey.judged == 0 ? 0.0 : 100.0 * double(survey.warned) / double(survey.judged);
-    const double perFile =
-        survey.judged + survey.unreadable == 0
-            ? 0.0
-            : double(survey.spent.count()) / 1000.0 / double(survey.judged + survey.unreadable);
+    const double files = std::max(1.0, double(survey.judged + survey.unreadable));
+    const double perFile = double(survey.spent.count()) / 1000.0 / files;
+    const double readPerFile = double(survey.reading.count()) / 1000.0 / files;
     std::printf(
-        "files with an extension: %lld; warned: %lld (%.3f %%); unreadable: %lld; "
-        "%.1f µs per file\n",
-        survey.judged, survey.warned, rate, survey.unreadable, perFile);
+        "files with an extension: %lld; warned: %lld (%.3f %%); unreadable: %lld\n"
+        "time per file: %.1f µs; reading its first bytes alone: %.1f µs (ratio %.2f)\n",
+        survey.judged, survey.warned, rate, survey.unreadable, perFile, readPerFile,
+        readPerFile > 0 ? perFile / readPerFile : 0.0);
     std::vector<std::pair<std::string, Kind>> kinds(survey.kinds.begin(), survey.kinds.end());
     std::stable_sort(kinds.begin(), kinds.end(),
                      [](const auto& a, const auto& b) { return a.second.count > b.second.count; });
