@@ -124,6 +124,15 @@ std::string_view OfficeFolderOf(std::string_view type) {
     return {};
 }
 
+// XML starts with "<", after a byte-order mark and blanks.
+bool LooksLikeXml(std::string_view head) {
+    if (head.starts_with("\xEF\xBB\xBF")) {
+        head.remove_prefix(3);
+    }
+    const std::size_t first = head.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && head[first] == '<';
+}
+
 Text DescriptionOf(ContentTypes& types, const Text& type) {
     const Text description = types.describe(type);
     return description.empty() ? type : description;
@@ -253,9 +262,23 @@ ContentVerdict JudgeContent(ContentTypes& types, const Text& extension, std::str
         if (signedName && !ambiguous) {
             return finish(content.type, Mismatch::NotThatFormat);
         }
-        // Without evidence against it the name decides, where it names one
-        // format.
-        return finish(named.size() == 1 && !ambiguous ? name : content.type, Mismatch::None);
+        // Without evidence against it the name decides; of several types
+        // the name gives, the ones of the content's kind (text or not, XML
+        // only when it looks like XML), the registry's class first.
+        if (ambiguous) {
+            return finish(content.type, Mismatch::None);
+        }
+        std::vector<Text> candidates;
+        for (const Text& type : named) {
+            if (judge.isText(type) == contentIsText &&
+                (!types.inherits(type, "application/xml") || LooksLikeXml(head))) {
+                candidates.push_back(type);
+            }
+        }
+        if (named.size() == 1 || (!candidates.empty() && candidates.front() == name)) {
+            return finish(name, Mismatch::None);
+        }
+        return finish(candidates.size() == 1 ? candidates.front() : content.type, Mismatch::None);
     }
     if (ambiguous) {
         return finish(content.type, Mismatch::None);

@@ -132,6 +132,11 @@ TEST(JudgeContent, EverydayFilesAreNotWarnedAndRenamedOnesAre) {
         {"data.xml", "<!-- data -->\n<a/>\n", "application/xml", Mismatch::None},
         // A TypeScript file is not a Qt translation because it is text.
         {"index.ts", "import x from 'y';\n", "text/plain", Mismatch::None},
+        {"messages.ts", "<?xml version=\"1.0\"?>\n<TS version=\"2.1\"></TS>\n",
+         "text/vnd.trolltech.linguist", Mismatch::None},
+        // Of the name's several types, the one of the content's kind.
+        {"Module.pm", "package Module;\n", "application/x-perl", Mismatch::None},
+        {"package.json", "{\"name\": \"x\"}\n", "application/json", Mismatch::None},
         // A certificate under either of its usual names.
         {"ca.crt", pem, certificate, Mismatch::None},
         {"ca.pem", pem, certificate, Mismatch::None},
@@ -200,7 +205,8 @@ class MismatchRuleTest : public ::testing::Test {
             {"application/vnd.oasis.opendocument.text", {"application/zip"}},
             {"text/x-csrc", {"text/plain"}},
             {"text/x-matlab", {"text/plain"}},
-            {"text/vnd.trolltech.linguist", {"text/plain"}},
+            {"text/vnd.trolltech.linguist", {"application/xml"}},
+            {"application/xml", {"text/plain"}},
             {"application/x-shellscript", {"application/x-executable", "text/plain"}}};
         types_.extensionTypes = {{"pdf", {"application/pdf"}},
                                  {"jpg", {"image/jpeg"}},
