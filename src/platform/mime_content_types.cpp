@@ -59,7 +59,10 @@ ContentMatch MimeContentTypes::typeOfContent(std::string_view head) {
     if (head.empty()) {
         return {"application/x-zerosize", 0};
     }
-    MagicMatch match = magic_.bestMatch(head);
+    if (!magic_) {
+        magic_.emplace();
+    }
+    MagicMatch match = magic_->bestMatch(head);
     if (!match.type.empty()) {
         // The magic files may name a type by an alias; the name the database
         // gives it is the one the names' globs give.

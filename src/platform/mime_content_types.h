@@ -2,6 +2,8 @@
 
 #include <QMimeDatabase>
 
+#include <optional>
+
 #include "platform/content_types.h"
 #include "platform/mime_magic.h"
 #include "platform/mime_registry.h"
@@ -20,7 +22,8 @@ class MimeContentTypes : public ContentTypes {
   private:
     QMimeDatabase database_;
     MimeFileTypeRegistry registry_;
-    MimeMagic magic_;
+    // Read at the first file, not when the window is built.
+    std::optional<MimeMagic> magic_;
 };
 
 }  // namespace kavrun
