@@ -82,10 +82,11 @@ constexpr std::string_view kSignedFormats[] = {
     "application/vnd.oasis.opendocument.presentation",
 };
 
-// Types that say nothing of the content: a backup ("*.bak", "*~") holds
-// anything.
+// Types that say nothing of the content: a backup ("*.bak", "*~") or a
+// download in progress ("*.part") holds anything.
 constexpr std::string_view kAnyContent[] = {
     "application/x-trash",
+    "application/x-partial-download",
     "application/octet-stream",
 };
 
@@ -97,10 +98,11 @@ constexpr std::string_view kUnambiguousTextForms[] = {
 // Extensions with several common meanings, of which the database knows one:
 // modules of Go and Fortran beside tracker music, keys of every kind beside
 // presentations, TypeScript modules beside video streams, make's dependency
-// files beside D sources, and a language's two-letter code beside tracker
-// music (a tutorial's "tutor.it").
+// files beside D sources, a language's two-letter code beside tracker music
+// (a tutorial's "tutor.it"), git's packs beside Java's, and Sun's raster
+// images beside CMU's.
 constexpr std::string_view kAmbiguousExtensions[] = {
-    "mod", "key", "pub", "mts", "d", "it", "s3m", "xm", "cts",
+    "mod", "key", "pub", "mts", "d", "it", "s3m", "xm", "cts", "pack", "ras",
 };
 
 template <std::size_t N>

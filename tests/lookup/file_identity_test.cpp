@@ -152,6 +152,9 @@ TEST(JudgeContent, EverydayFilesAreNotWarnedAndRenamedOnesAre) {
         {"go.mod", "module example.org/x\n", "text/plain", Mismatch::None},
         {"tutor.it", "Benvenuti\n", "text/plain", Mismatch::None},
         {"program.bak", elf, "application/x-executable", Mismatch::None},
+        {"download.part", pdf, "application/pdf", Mismatch::None},
+        {"pack-1a2b.pack", std::string("PACK\0\0\0\x02\0\0\0\x03", 12), "application/x-pak",
+         Mismatch::None},
         // Renamed files.
         {"manual.txt", pdf, "application/pdf", Mismatch::Renamed},
         {"photo.jpg", elf, "application/x-executable", Mismatch::Renamed},
