@@ -25,9 +25,11 @@ struct Options {
     QCommandLineOption importFile{QStringLiteral("import"), {}, QStringLiteral("文件")};
     QCommandLineOption policy{QStringLiteral("policy"), {}, QStringLiteral("规则")};
     QCommandLineOption database{QStringLiteral("database"), {}, QStringLiteral("路径")};
+    QCommandLineOption identify{QStringLiteral("identify")};
 
     QList<QCommandLineOption> all() const {
-        return {help, version, lookup, exportAll, readable, encoding, importFile, policy, database};
+        return {help,     version,    lookup, exportAll, readable,
+                encoding, importFile, policy, database,  identify};
     }
 };
 
@@ -215,13 +217,16 @@ CommandLine ParseCommandLine(const QStringList& givenArguments) {
     }
 
     const int commands = int(parser.isSet(options.lookup)) + int(parser.isSet(options.exportAll)) +
-                         int(parser.isSet(options.importFile));
+                         int(parser.isSet(options.importFile)) +
+                         int(parser.isSet(options.identify));
     if (commands > 1) {
-        return UsageError(QStringLiteral("--lookup、--export 和 --import 一次只能用一个。"));
+        return UsageError(
+            QStringLiteral("--lookup、--export、--import 和 --identify 一次只能用一个。"));
     }
     line.command = parser.isSet(options.lookup)       ? Command::Lookup
                    : parser.isSet(options.exportAll)  ? Command::Export
                    : parser.isSet(options.importFile) ? Command::Import
+                   : parser.isSet(options.identify)   ? Command::Identify
                                                       : Command::Window;
     if (parser.isSet(options.readable) && line.command != Command::Export) {
         return UsageError(QStringLiteral("--readable 只用于 --export。"));
@@ -272,8 +277,10 @@ CommandLine ParseCommandLine(const QStringList& givenArguments) {
     }
 
     const QStringList positional = parser.positionalArguments();
-    const qsizetype allowed =
-        line.command == Command::Window || line.command == Command::Export ? 1 : 0;
+    const qsizetype allowed = line.command == Command::Identify ? positional.size()
+                              : line.command == Command::Window || line.command == Command::Export
+                                  ? 1
+                                  : 0;
     if (positional.size() > allowed) {
         return UsageError(QStringLiteral("多余的参数：") +
                           positional.mid(allowed).join(QLatin1Char(' ')));
@@ -290,6 +297,12 @@ CommandLine ParseCommandLine(const QStringList& givenArguments) {
             break;
         case Command::Export:
             line.file = positional.value(0);
+            break;
+        case Command::Identify:
+            if (positional.isEmpty()) {
+                return UsageError(QStringLiteral("--identify 需要至少一个文件。"));
+            }
+            line.files = positional;
             break;
         case Command::Window:
             // A later start hands the file over to a copy that runs elsewhere.
@@ -311,6 +324,7 @@ QString UsageText() {
         "  kavrun [--database 路径] --export [--readable] [--encoding utf-8|gbk] [文件]\n"
         "  kavrun [--database 路径] --import 文件 [--policy keep|overwrite|auto]\n"
         "         [--encoding auto|utf-8|gbk]\n"
+        "  kavrun --identify 文件...\n"
         "  kavrun --help | --version\n"
         "\n"
         "澈岚扩展名助手：查询和管理扩展名的注释。不带命令时打开窗口；给出文件时，\n"
@@ -328,12 +342,15 @@ QString UsageText() {
         "                     数据库不存在时先新建它（与窗口第一次启动时相同）\n"
         "  --policy 规则      （--import）遇到已有的扩展名时：keep 保留原数据，\n"
         "                     overwrite 覆盖原数据，auto 自动判断（默认）\n"
+        "  --identify 文件... 按内容识别每个文件，每个一行，以制表符分隔：路径、内容的 MIME\n"
+        "                     类型、说明；内容与扩展名不符时，行末再加以“警告：”开头的警告\n"
         "  --database 路径    使用另一个数据库文件（窗口和 --import 在它不存在时新建它，\n"
         "                     --lookup 和 --export 不会新建）\n"
         "  -h, --help         显示本帮助\n"
         "  -v, --version      显示版本\n"
         "\n"
-        "退出状态：0 成功；1 --lookup 的扩展名数据库和系统都不认识；2 用法错误；\n"
+        "退出状态：0 成功；1 --lookup 的扩展名数据库和系统都不认识，或 --identify\n"
+        "有文件得到警告；2 用法错误；\n"
         "3 数据库无法使用（不存在、损坏、被占用或不可写），或导入未能写入；\n"
         "4 文件无法读取或写入、不是交换形式、超过 1 GB，或内存不足。\n"
         "窗口还接受 Qt 自己的选项（如 -style Fusion、-platform xcb、-reverse）。\n");

@@ -10,7 +10,7 @@
 
 namespace kavrun {
 
-enum class Command { Window, Help, Version, Lookup, Export, Import, UsageError };
+enum class Command { Window, Help, Version, Lookup, Export, Import, Identify, UsageError };
 
 enum class TextEncoding { Utf8, Gbk, Auto };
 
@@ -39,6 +39,8 @@ struct CommandLine {
     bool readable = false;
     TextEncoding encoding = TextEncoding::Utf8;
     DuplicatePolicy policy = DuplicatePolicy::Auto;
+    // --identify's files, as given.
+    QStringList files;
     // What is wrong with a command line of Command::UsageError.
     QString error;
 };

@@ -14,5 +14,7 @@ int RunLookupCommand(const CommandLine& line, const std::filesystem::path& datab
 int RunExportCommand(const CommandLine& line, const std::filesystem::path& databasePath);
 // Merges an exchange-form file as the import does, without questions.
 int RunImportCommand(const CommandLine& line, const std::filesystem::path& databasePath);
+// Prints what each file is by its content, as the window tells it.
+int RunIdentifyCommand(const CommandLine& line);
 
 }  // namespace kavrun

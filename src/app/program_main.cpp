@@ -45,6 +45,8 @@ int RunCommand(const CommandLine& line) {
             return RunExportCommand(line, CommandDatabasePath(line));
         case Command::Import:
             return RunImportCommand(line, CommandDatabasePath(line));
+        case Command::Identify:
+            return RunIdentifyCommand(line);
         case Command::UsageError:
         case Command::Window:
             break;

@@ -23,32 +23,42 @@ constexpr std::size_t kContentHeadBytes = 8192;
 // as on the desktop the tool's records come from; "name." has none.
 Text ExtensionOfName(const Text& fileName);
 
+// How the content stands against the name.
+enum class Mismatch {
+    None,
+    // The content carries another format's signature, which the name's type
+    // cannot be: the file may have been renamed.
+    Renamed,
+    // The name is of a format that always starts with its signature, and the
+    // content does not.
+    NotThatFormat,
+    // The extension names several types in the database, and the content
+    // carries a signature of none of them.
+    NoneOfItsMeanings,
+};
+
 // What the content says, set against what the name says.
 struct ContentVerdict {
-    // The content's type: the content rules decide; where they name only a
-    // kind that several types share (a zip, plain text, an ELF file), the
-    // type the extension names is taken when it is of that kind.
+    // The file's type, in the shared-mime-info order: the name's type,
+    // unless the content is strong evidence of another kind of file; where
+    // the content rules name only a container (a zip, an OLE file, an ELF
+    // file) the name says what it holds, if it can.
     Text type;
     Text description;
-    // True when the content contradicts the extension: see ContentAgrees.
-    bool contradictsExtension = false;
+    Mismatch mismatch = Mismatch::None;
     // The description of the extension's class (as the lookup shows it).
     Text extensionDescription;
 };
 
-// The content agrees with the extension's type when it is that type, one of
-// its ancestors or descendants, or of a family the database does not join by
-// inheritance (ELF programs and libraries; Office 97 documents in their OLE
-// container; Illustrator files, which are PDF). Any bytes agree with a type
-// that is known only by name ("application/octet-stream" is every binary
-// type's ancestor), and an empty file agrees with everything.
-bool ContentAgrees(ContentTypes& types, const Text& contentType, const Text& extensionType);
-
-ContentVerdict JudgeContent(ContentTypes& types, const Text& extension, std::string_view head);
+// `wholeFile` when `head` holds the whole file (a zip's directory is then
+// among the bytes).
+ContentVerdict JudgeContent(ContentTypes& types, const Text& extension, std::string_view head,
+                            bool wholeFile = false);
 
 // "文件内容：" + description + " (" + type + ")".
 Text ContentStatusText(const ContentVerdict& verdict);
-// The warning of a file whose content contradicts its extension.
+// The warning of a file whose content contradicts its extension; empty when
+// it does not.
 Text MismatchWarning(const Text& extension, const ContentVerdict& verdict);
 
 // Shows a status in the title for a while, running `whileShown` meanwhile
@@ -62,6 +72,15 @@ struct FileIdentityContext {
     ContentTypes& types;
     TitleStatus showStatus;
 };
+
+// The first bytes of a file read as the window reads them and judged; a
+// file that cannot be read has `problem` set to a message naming it.
+struct FileJudgement {
+    Text problem;
+    Text extension;
+    ContentVerdict verdict;
+};
+FileJudgement JudgeFile(ContentTypes& types, const std::filesystem::path& file);
 
 // A FIFO, a device, a folder, a missing or an unreadable file gets a warning
 // naming it and nothing else happens. Otherwise its extension goes into the

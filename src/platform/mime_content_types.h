@@ -2,7 +2,10 @@
 
 #include <QMimeDatabase>
 
+#include <optional>
+
 #include "platform/content_types.h"
+#include "platform/mime_magic.h"
 #include "platform/mime_registry.h"
 
 namespace kavrun {
@@ -11,7 +14,7 @@ namespace kavrun {
 // descriptions are the file-type registry's, as the lookup reads them.
 class MimeContentTypes : public ContentTypes {
   public:
-    Text typeOfContent(std::string_view head) override;
+    ContentMatch typeOfContent(std::string_view head) override;
     std::vector<Text> typesOfExtension(const Text& extension) override;
     bool inherits(const Text& type, const Text& ancestor) override;
     Text describe(const Text& type) override;
@@ -19,6 +22,8 @@ class MimeContentTypes : public ContentTypes {
   private:
     QMimeDatabase database_;
     MimeFileTypeRegistry registry_;
+    // Read at the first file, not when the window is built.
+    std::optional<MimeMagic> magic_;
 };
 
 }  // namespace kavrun

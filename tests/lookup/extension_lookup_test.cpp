@@ -30,7 +30,8 @@ class ExtensionLookupTest : public StoreTest {
     FakeLinkLabel link_;
     Text encyclopediaKeyword_;
     FakeRegistry registry_;
-    LookupContext context_{db_, extensionBox_, annotationBox_, link_, encyclopediaKeyword_, registry_};
+    LookupContext context_{db_,   extensionBox_,        annotationBox_,
+                           link_, encyclopediaKeyword_, registry_};
     int titleUpdates_ = 0;
 };
 

@@ -14,16 +14,21 @@ namespace kavrun::testing {
 class FakeContentTypes : public ContentTypes {
   public:
     std::map<std::string, Text> contentOf;  // head → type; other bytes: octet-stream
+    std::map<Text, int> priorities;         // a type's rule priority; 50 when not given
     std::map<Text, std::vector<Text>> extensionTypes;
     std::map<Text, std::vector<Text>> parents;
     std::map<Text, Text> descriptions;
 
-    Text typeOfContent(std::string_view head) override {
+    ContentMatch typeOfContent(std::string_view head) override {
         if (head.empty()) {
-            return "application/x-zerosize";
+            return {"application/x-zerosize", 0};
         }
         const auto found = contentOf.find(std::string(head));
-        return found == contentOf.end() ? "application/octet-stream" : found->second;
+        if (found == contentOf.end()) {
+            return {"application/octet-stream", 0};
+        }
+        const auto priority = priorities.find(found->second);
+        return {found->second, priority == priorities.end() ? 50 : priority->second};
     }
     std::vector<Text> typesOfExtension(const Text& extension) override {
         const auto found = extensionTypes.find(extension);
