@@ -65,7 +65,7 @@ bool CreateDatabase(ExtensionDatabase& database, const std::filesystem::path& pa
         std::error_code error;
         std::filesystem::create_directories(path.parent_path(), error);
     }
-    if (database.Create(path, ExtensionSchema()) && database.Open(path)) {
+    if (database.CreateIfMissing(path, ExtensionSchema()) && database.Open(path)) {
         return true;
     }
     RemoveFolders(made);

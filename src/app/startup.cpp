@@ -61,7 +61,7 @@ bool OpenOrCreate(StartupContext& context) {
         context.messages.show(MessageKind::Warning, UnusableDatabaseWarning(problem, path));
         return false;
     }
-    if (!database.Create(path, ExtensionSchema())) {
+    if (!database.CreateIfMissing(path, ExtensionSchema())) {
         context.messages.show(MessageKind::Warning, Gbk("数据库创建失败！程序将结束！"));
         return false;
     }

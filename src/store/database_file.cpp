@@ -1,9 +1,12 @@
 #include "store/database_file.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <string>
 #include <system_error>
 
@@ -50,6 +53,32 @@ std::filesystem::path FreeName(const std::filesystem::path& base) {
     return candidate;
 }
 
+// Creators of a database in one folder take turns, so that a copy that finds
+// the file missing at the same moment as another never replaces the file the
+// other has just put in place and started writing to. The folder itself is
+// locked: no lock file is left behind.
+class CreatorsTurn {
+  public:
+    explicit CreatorsTurn(const std::filesystem::path& file)
+        : folder_(::open(file.has_parent_path() ? file.parent_path().c_str() : ".",
+                         O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (folder_ >= 0) {
+            while (::flock(folder_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~CreatorsTurn() {
+        if (folder_ >= 0) {
+            ::close(folder_);
+        }
+    }
+    CreatorsTurn(const CreatorsTurn&) = delete;
+    CreatorsTurn& operator=(const CreatorsTurn&) = delete;
+
+  private:
+    int folder_;
+};
+
 void RemoveOwnFiles(const std::filesystem::path& file) {
     std::error_code error;
     std::filesystem::remove(file, error);
@@ -73,7 +102,12 @@ FileCheck CheckDatabaseFile(const std::filesystem::path& path) {
     return FileCheck::Usable;
 }
 
-int CreateDatabaseFile(const std::filesystem::path& path, const std::vector<FieldRow>& fields) {
+int CreateDatabaseFile(const std::filesystem::path& path, const std::vector<FieldRow>& fields,
+                       ExistingFile existing) {
+    const CreatorsTurn turn(path);
+    if (existing == ExistingFile::Keep && Exists(path)) {
+        return SQLITE_OK;
+    }
     const std::filesystem::path building = WithSuffix(path, ".creating");
     RemoveOwnFiles(building);
     sqlite3* db = nullptr;

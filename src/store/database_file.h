@@ -22,11 +22,15 @@ struct FieldRow {
     int width = 0;
 };
 
+enum class ExistingFile { Replace, Keep };
+
 // Builds an empty database beside `path` and renames it over whatever is
-// there. Journal files of a replaced database that may hold committed
-// records are moved aside with it (to "<path>.replaced", numbered when taken),
-// never deleted. SQLite's result code.
-int CreateDatabaseFile(const std::filesystem::path& path, const std::vector<FieldRow>& fields);
+// there, or, with `Keep`, leaves a file that is there (another copy may have
+// created it a moment ago) and builds nothing. Journal files of a replaced database that may hold
+// committed records are moved aside with it (to "<path>.replaced", numbered when taken), never
+// deleted. SQLite's result code.
+int CreateDatabaseFile(const std::filesystem::path& path, const std::vector<FieldRow>& fields,
+                       ExistingFile existing = ExistingFile::Replace);
 
 // Renames `file` and its journal files to `kept` (same suffixes); the journal
 // files go first, so that no journal is ever left beside a file it does not

@@ -142,7 +142,8 @@ class ExtensionDatabase::Impl {
         return true;
     }
 
-    bool create(const std::filesystem::path& path, const std::vector<FieldDescriptor>& fields) {
+    bool create(const std::filesystem::path& path, const std::vector<FieldDescriptor>& fields,
+                store::ExistingFile existing) {
         if (fields.size() != 2 || fields[0].typeCode != kFixedTextType ||
             fields[1].typeCode != kFixedTextType || fields[0].width <= 0 || fields[1].width <= 0) {
             return fail(StoreProblem::Failed);
@@ -151,7 +152,7 @@ class ExtensionDatabase::Impl {
         for (const FieldDescriptor& field : fields) {
             rows.push_back({field.name, field.typeCode, field.width});
         }
-        const int result = store::CreateDatabaseFile(path, rows);
+        const int result = store::CreateDatabaseFile(path, rows, existing);
         if (result != SQLITE_OK) {
             return fail(ProblemOf(result));
         }
@@ -1014,7 +1015,11 @@ bool ExtensionDatabase::Open(const std::filesystem::path& path) {
 }
 bool ExtensionDatabase::Create(const std::filesystem::path& path,
                                const std::vector<FieldDescriptor>& fields) {
-    return impl_->create(path, fields);
+    return impl_->create(path, fields, store::ExistingFile::Replace);
+}
+bool ExtensionDatabase::CreateIfMissing(const std::filesystem::path& path,
+                                        const std::vector<FieldDescriptor>& fields) {
+    return impl_->create(path, fields, store::ExistingFile::Keep);
 }
 bool ExtensionDatabase::CreateIndex(const Text& indexName, int flags, const Text& fieldName) {
     return impl_->createIndex(indexName, flags, fieldName);

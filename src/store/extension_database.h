@@ -89,6 +89,10 @@ class ExtensionDatabase {
     virtual bool Open(const std::filesystem::path& path);
     virtual bool Create(const std::filesystem::path& path,
                         const std::vector<FieldDescriptor>& fields);
+    // Create for a file found missing: when another copy has created the file
+    // in the meantime, that file is kept and used, never replaced.
+    virtual bool CreateIfMissing(const std::filesystem::path& path,
+                                 const std::vector<FieldDescriptor>& fields);
     virtual bool CreateIndex(const Text& indexName, int flags, const Text& fieldName);
     virtual void Close();
     virtual bool PurgeDeleted();

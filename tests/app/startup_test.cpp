@@ -100,7 +100,8 @@ class OpenRefused : public ExtensionDatabase {
     explicit OpenRefused(StoreProblem problem) : problem_(problem) {}
     bool Open(const std::filesystem::path&) override { return false; }
     StoreProblem LastProblem() const override { return problem_; }
-    bool Create(const std::filesystem::path&, const std::vector<FieldDescriptor>&) override {
+    bool CreateIfMissing(const std::filesystem::path&,
+                         const std::vector<FieldDescriptor>&) override {
         ++creates;
         return false;
     }

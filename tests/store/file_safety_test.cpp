@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "store/store_fixture.h"
 #include "support/child_process.h"
@@ -169,6 +170,51 @@ TEST_F(FileSafetyTest, CreateOverADatabaseWithRecordsInItsLogKeepsTheOldOne) {
     EXPECT_EQ(db.RecordCount(), 0);
     db.Close();
     ExpectRecords(Companion(path_, ".replaced"), 7);
+}
+
+// Several copies that find the database missing at the same moment (the
+// window's first start and a command-line import, say) all create it: each
+// ends on the one file that the others write to, so no acknowledged record is
+// written into a file that another creator has just replaced.
+TEST_F(FileSafetyTest, CopiesCreatingAMissingDatabaseAtOnceAllKeepTheirRecords) {
+    constexpr int kCopies = 6;
+    constexpr int kRounds = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::filesystem::path path = dir_ / ("race" + std::to_string(round) + ".edb");
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        std::vector<pid_t> copies;
+        for (int copy = 0; copy < kCopies; ++copy) {
+            copies.push_back(StartChild([&path, &go, copy] {
+                ::close(go[1]);
+                char start = 0;
+                if (::read(go[0], &start, 1) != 0) {
+                    return 9;
+                }
+                ExtensionDatabase db;
+                if (!db.Open(path) &&
+                    (db.LastProblem() != StoreProblem::Missing ||
+                     !db.CreateIfMissing(path, StandardSchema()) || !db.Open(path))) {
+                    return 1;
+                }
+                return db.AppendRecord("e" + std::to_string(copy + 1), "note") ? 0 : 2;
+            }));
+        }
+        ::close(go[0]);
+        ::close(go[1]);  // every copy starts now
+        for (const pid_t copy : copies) {
+            EXPECT_EQ(WaitForChild(copy), 0) << "round " << round;
+        }
+        ExpectRecords(path, kCopies);
+    }
+}
+
+TEST_F(FileSafetyTest, CreateIfMissingKeepsADatabaseThatIsThere) {
+    MakeDatabaseLeftInItsLog(path_, 4);
+    ExtensionDatabase db;
+    ASSERT_TRUE(db.CreateIfMissing(path_, StandardSchema()));
+    db.Close();
+    ExpectRecords(path_, 4);
 }
 
 TEST_F(FileSafetyTest, TheDatabaseOfAKilledCopyOpensWithEveryRecord) {
