@@ -161,10 +161,15 @@ else
     fault "no $commands to check the compile flags in"
 fi
 program=$root/usr/bin/kavrun
-readelf -d "$program" | grep -q 'FLAGS.*BIND_NOW\|FLAGS_1.*NOW' || fault "the program is not linked with bindnow"
-readelf -lW "$program" | grep -q GNU_RELRO || fault "the program is not linked with relro"
-readelf -h "$program" | grep -q 'DYN (Position-Independent Executable' || fault "the program is not a PIE"
-nm -D "$program" | grep -q __stack_chk_fail || fault "the program has no stack protector"
+# Read whole before grep: grep -q ending a pipe early would fail it.
+dynamic=$(readelf -d "$program")
+segments=$(readelf -lW "$program")
+header=$(readelf -h "$program")
+imports=$(nm -D --undefined-only "$program")
+grep -Eq 'FLAGS.*BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic" || fault "the program is not linked with bindnow"
+grep -q GNU_RELRO <<<"$segments" || fault "the program is not linked with relro"
+grep -q 'DYN (Position-Independent Executable' <<<"$header" || fault "the program is not a PIE"
+grep -q __stack_chk_fail <<<"$imports" || fault "the program has no stack protector"
 
 # lintian: no error and no hardening tag. Its one override (a fortified build
 # without a checked call, verified above) is shown and must be the only one.
