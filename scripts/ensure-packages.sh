@@ -10,6 +10,7 @@ kavrun_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool x11-utils python3-xlib openbox
     dpkg-dev desktop-file-utils appstream file man-db
+    lintian
 )
 
 kavrun_ensure_packages() {

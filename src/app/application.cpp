@@ -12,6 +12,7 @@
 #include "app/app_icon.h"
 #include "app/database_path.h"
 #include "app/file_drop_filter.h"
+#include "app/qt_translations.h"
 #include "app/shell_handlers.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
@@ -192,6 +193,7 @@ void ServeLaterStarts(SingleInstance& instance, Application& application) {
 }
 
 int RunProgram(const WindowStart& start) {
+    LoadQtTranslations();
     AllocateGlobals();
     Globals()->databasePath =
         !start.databasePath.empty()

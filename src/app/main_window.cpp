@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "platform/literal.h"
+#include "platform/qt/accessible_roles.h"
 #include "platform/qt/annotation_edit.h"
 #include "platform/qt/designed_controls.h"
 #include "platform/qt/link_label_widget.h"
@@ -35,6 +36,7 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, int 
 }  // namespace
 
 MainWindow::MainWindow() {
+    ExposeAsFrame(*this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     OuterPlacement::Apply(*this, {kOuterWidth, kOuterHeight});

@@ -14,6 +14,7 @@
 
 #include "app/search_result_model.h"
 #include "platform/gbk.h"
+#include "platform/qt/accessible_roles.h"
 #include "search/record_search.h"
 
 namespace kavrun {
@@ -45,6 +46,7 @@ bool MovesInList(const QKeyEvent* key) {
 
 SearchWindow::SearchWindow(RecordSearch& search, QWidget* parent)
     : QWidget(parent, Qt::Window), search_(search), model_(new SearchResultModel(search, this)) {
+    ExposeAsFrame(*this);
     setObjectName(U("窗口查找记录"));
     setWindowTitle(U("查找记录"));
     resize(440, 320);

@@ -27,6 +27,19 @@ namespace {
 constexpr int kOuterWidth = 484;
 constexpr int kOuterHeight = 342;
 
+// The prompt is drawn straight on the dialog's background, so its text takes
+// the dialog's text colour: black on the light grey of a light desktop, as
+// designed, and light on a dark desktop's dark grey.
+void TakeDialogColours(QTextEdit* prompt, const QPalette& dialog) {
+    QPalette colours = prompt->palette();
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        colours.setColor(group, QPalette::Text, dialog.color(group, QPalette::WindowText));
+        colours.setColor(group, QPalette::Base, dialog.color(group, QPalette::Window));
+    }
+    prompt->setPalette(colours);
+}
+
 }  // namespace
 
 InputTextDialog::InputTextDialog(InputTextRecords& records, InputDialogServices& services,
@@ -52,8 +65,7 @@ InputTextDialog::InputTextDialog(InputTextRecords& records, InputDialogServices&
     promptBox_->setTabChangesFocus(true);
     promptBox_->viewport()->setAutoFillBackground(false);
     promptBox_->document()->setDocumentMargin(0);
-    promptBox_->setStyleSheet(
-        QStringLiteral("QTextEdit { background: transparent; color: black; }"));
+    TakeDialogColours(promptBox_, palette());
 
     inputArea_ = Place(new InputArea(this), "编辑框输入区", {5, 50, 467, 222});
     KeepSelectionVisible(inputArea_, true);
@@ -272,6 +284,14 @@ void InputTextDialog::closeEvent(QCloseEvent* event) {
     event->ignore();
     if (!destructionRequested_ && AskBeforeClose(context_)) {
         requestDestruction();
+    }
+}
+
+void InputTextDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // The desktop's palette changed while the dialog was open.
+    if (event->type() == QEvent::PaletteChange && promptBox_ != nullptr) {
+        TakeDialogColours(promptBox_, palette());
     }
 }
 

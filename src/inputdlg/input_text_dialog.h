@@ -67,6 +67,7 @@ class InputTextDialog : public QDialog, public InputDialogView, public DialogGeo
     void reject() override;
 
   protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -290,6 +290,43 @@ TEST_F(MainWindowTest, EveryControlHasANameForAssistiveTools) {
         << "the right click for the settings is told";
 }
 
+// A screen reader lists both windows as frames under their titles (not as
+// fillers inside nothing), and can press the link, which Tab skips as designed
+// and which keeps its caption with the "&" shown.
+TEST_F(MainWindowTest, TheWindowsAreFramesAndTheLinkCanBePressed) {
+    QWidget& main = app_.window();
+    QApplication::setActiveWindow(&main);
+    QTest::keyClick(app_.window().extensionBox, Qt::Key_F, Qt::ControlModifier);
+    auto* search = main.findChild<QWidget*>(QString::fromUtf8("窗口查找记录"));
+    ASSERT_NE(search, nullptr);
+    for (QWidget* window : {&main, search}) {
+        const std::vector<AccessibleControl> tree = AccessibleTree(window);
+        ASSERT_FALSE(tree.empty());
+        EXPECT_EQ(tree[0].role, QAccessible::Window) << tree[0].name.toStdString();
+        EXPECT_FALSE(window->windowTitle().isEmpty());
+        EXPECT_EQ(tree[0].name, window->windowTitle());
+    }
+    EXPECT_EQ(AccessibleTree(search)[0].name, QString::fromUtf8("查找记录"));
+
+    auto* link = Find<LinkLabelWidget>("超级链接框网页版百科");
+    int presses = 0;
+    link->setPressHandler([&presses] { ++presses; });
+    const std::vector<AccessibleControl> tree = AccessibleTree(&main);
+    const auto found = std::find_if(tree.begin(), tree.end(), [](const AccessibleControl& c) {
+        return c.objectName == QString::fromUtf8("超级链接框网页版百科");
+    });
+    ASSERT_NE(found, tree.end());
+    EXPECT_EQ(found->role, QAccessible::Link);
+    EXPECT_FALSE(found->focusable);
+    EXPECT_TRUE(found->actions.contains(QAccessibleActionInterface::pressAction()));
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(link);
+    ASSERT_NE(node->actionInterface(), nullptr);
+    node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(link->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(link->text(), QString::fromUtf8("网页版百科(&W)..."));
+}
+
 TEST_F(MainWindowTest, ImportTakesTheTextFromTheInputDialog) {
     Find<QRadioButton>("单选框覆盖")->setChecked(true);
     ASSERT_TRUE(app_.database().AppendRecord("txt", "old"));

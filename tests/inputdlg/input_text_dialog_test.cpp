@@ -1,7 +1,9 @@
 #include "inputdlg/input_text_dialog.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -10,6 +12,10 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
 
 #include "inputdlg/fake_dialog.h"
 #include "inputdlg/input_modes.h"
@@ -116,6 +122,105 @@ TEST_F(InputTextDialogTest, EveryControlHasANameForAssistiveTools) {
         EXPECT_EQ(named("编辑框输入区"), QString::fromUtf8("输入区"));
         EXPECT_EQ(named("按钮确认"), QString::fromUtf8("确认"));
         EXPECT_EQ(named("按钮打开文件"), QString::fromUtf8(filePick ? "选择" : "打开"));
+    }
+}
+
+// WCAG's relative luminance and contrast ratio.
+double Luminance(QRgb pixel) {
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) +
+           0.0722 * channel(qBlue(pixel));
+}
+
+double Contrast(QRgb a, QRgb b) {
+    const double one = Luminance(a);
+    const double other = Luminance(b);
+    return (std::max(one, other) + 0.05) / (std::min(one, other) + 0.05);
+}
+
+struct Drawn {
+    QRgb background = 0;  // the area's commonest colour
+    QRgb ink = 0;         // its pixel of the greatest contrast to that
+};
+
+Drawn DrawnColours(const QImage& image, const QRect& area) {
+    std::map<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            ++counts[image.pixel(x, y) | 0xFF000000u];
+        }
+    }
+    Drawn drawn;
+    drawn.background = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                           return a.second < b.second;
+                       })->first;
+    drawn.ink = drawn.background;
+    for (const auto& [colour, count] : counts) {
+        if (Contrast(colour, drawn.background) > Contrast(drawn.ink, drawn.background)) {
+            drawn.ink = colour;
+        }
+    }
+    return drawn;
+}
+
+// A dark desktop's palette, as dark themes set it.
+QPalette DarkPalette() {
+    QPalette dark(QColor(0x35, 0x35, 0x35));  // buttons and windows
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+    dark.setColor(QPalette::AlternateBase, QColor(0x42, 0x42, 0x42));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    return dark;
+}
+
+// Where the dialog draws text (the prompt, the input area, a button), the
+// text stands out from its background by more than 4.5:1, on a light desktop
+// (black prompt on grey, as designed), on a dark one, and on one that turns
+// dark while the dialog is open.
+TEST_F(InputTextDialogTest, ItsTextIsReadableOnLightAndDarkDesktops) {
+    struct Case {
+        const char* name;
+        bool darkAtOpen;
+        bool darkWhileOpen;
+    };
+    const QPalette desktop = QApplication::palette();
+    for (const Case& c : {Case{"light", false, false}, Case{"dark", true, false},
+                          Case{"turning dark", false, true}}) {
+        QApplication::setPalette(c.darkAtOpen ? DarkPalette() : desktop);
+        std::map<std::string, Drawn> drawn;
+        WhileOpen({[&] {
+                       if (c.darkWhileOpen) {
+                           QApplication::setPalette(DarkPalette());
+                       }
+                   },
+                   [&] {
+                       InputTextDialog* dialog = OpenDialog();
+                       const QImage image = dialog->grab().toImage();
+                       for (const char* name : {"编辑框提示", "编辑框输入区", "按钮确认"}) {
+                           auto* control = dialog->findChild<QWidget*>(QString::fromUtf8(name));
+                           const QRect area(control->mapTo(dialog, QPoint(0, 0)), control->size());
+                           drawn[name] = DrawnColours(image, area.adjusted(2, 2, -2, -2));
+                       }
+                       QTest::mouseClick(Child<QPushButton>("按钮取消"), Qt::LeftButton);
+                   }});
+        OpenInputTextDialog(records_, services_, "some text");
+        QApplication::setPalette(desktop);
+        ASSERT_EQ(drawn.size(), 3u) << c.name;
+        for (const auto& [control, colours] : drawn) {
+            EXPECT_GT(Contrast(colours.ink, colours.background), 4.5)
+                << c.name << ": " << control << " draws " << std::hex << colours.ink << " on "
+                << colours.background;
+        }
+        if (!c.darkAtOpen && !c.darkWhileOpen) {
+            EXPECT_EQ(drawn["编辑框提示"].ink & 0xFFFFFFu, 0u) << "the prompt is black";
+        }
     }
 }
 

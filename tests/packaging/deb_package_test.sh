@@ -2,10 +2,14 @@
 # Builds the Debian package from this build folder with cpack and checks what a
 # packager and a desktop need of it: every file in its place and owned by root,
 # the dependencies that the program's libraries and its run-time helpers need,
-# a stripped binary, and a desktop entry, metainfo and man page that validate.
+# a stripped and hardened binary, a changelog, a desktop entry, metainfo (with
+# the window's screenshot) and man page that validate, no placeholder address,
+# and lintian without an error or a hardening tag.
+# Usage: deb_package_test.sh BUILD_FOLDER VERSION SOURCE_FOLDER
 set -euo pipefail
 build=$1
 version=$2
+source=$3
 id=io.github.kavrun.Kavrun
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -35,6 +39,8 @@ expected=(
     ./usr/share/icons/hicolor/scalable/apps/$id.svg
     ./usr/share/man/man1/kavrun.1.gz
     ./usr/share/doc/kavrun/copyright
+    ./usr/share/doc/kavrun/changelog.gz
+    ./usr/share/lintian/overrides/kavrun
 )
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("./usr/share/icons/hicolor/${size}x$size/apps/$id.png")
@@ -57,7 +63,9 @@ depends=$(field Depends)
 for package in libqt6widgets6 libsqlite3-0 libcurl4 shared-mime-info xdg-utils fonts-wqy-zenhei; do
     grep -Eq "(^|[ ,|])$package( |,|\$)" <<<"$depends" || fault "Depends lacks $package: $depends"
 done
-grep -q qt6-translations-l10n <<<"$(field Recommends)" || fault "qt6-translations-l10n is not recommended"
+for package in qt6-translations-l10n qt6-wayland; do
+    grep -Eq "(^|[ ,|])$package( |,|\$)" <<<"$(field Recommends)" || fault "$package is not recommended"
+done
 
 dpkg-deb --extract "$deb" "$work/root"
 root=$work/root
@@ -86,7 +94,40 @@ if [ -f "$metainfo" ]; then
         fault "the metainfo does not launch $id.desktop"
     newest=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n 1 | cut -d'"' -f2)
     [ "$newest" = "$version" ] || fault "the metainfo's newest release is '$newest', not $version"
+    released=$(grep -o '<release version="[^"]*" date="[^"]*"' "$metainfo" | head -n 1 | cut -d'"' -f4)
+    # The screenshot: a PNG kept in packaging/ (made by the program under Xvfb),
+    # of the size the metainfo gives.
+    image=$(grep -o '<image type="source"[^>]*>[^<]*</image>' "$metainfo" | head -n 1 || true)
+    if [ -z "$image" ]; then
+        fault "the metainfo has no screenshot"
+    else
+        url=$(sed 's/.*>\([^<]*\)<.*/\1/' <<<"$image")
+        width=$(grep -o 'width="[0-9]*"' <<<"$image" | cut -d'"' -f2)
+        height=$(grep -o 'height="[0-9]*"' <<<"$image" | cut -d'"' -f2)
+        kept="$source/packaging/${url##*/packaging/}"
+        [[ "$url" == https://*/packaging/*.png ]] || fault "the screenshot's address is $url"
+        if [ -f "$kept" ]; then
+            file -b "$kept" | grep -q "^PNG image data, $width x $height," ||
+                fault "the screenshot is $(file -b "$kept"), not $width x $height"
+        else
+            fault "the screenshot $url is not kept in packaging/"
+        fi
+    fi
 fi
+
+changelog=$root/usr/share/doc/kavrun/changelog.gz
+if [ -f "$changelog" ]; then
+    zcat "$changelog" | head -n 1 | grep -q "^kavrun ($version) " ||
+        fault "the changelog's newest entry is not kavrun $version: $(zcat "$changelog" | head -n 1)"
+    signed=$(zcat "$changelog" | grep -m 1 '^ -- ' | sed 's/.*>  //')
+    [ "$(date -u -d "$signed" +%F 2>/dev/null)" = "${released:-}" ] ||
+        fault "the changelog's date ($signed) is not the metainfo's release date (${released:-none})"
+fi
+
+# Addresses a user or a packager would write to or open.
+placeholders=$( (dpkg-deb --field "$deb"; cat "$metainfo" "$desktop"; zcat "$changelog") 2>/dev/null |
+    grep -Eo '[^ <>"]*example\.(org|com|net)[^ <>"]*' || true)
+[ -z "$placeholders" ] || fault "placeholder addresses: $placeholders"
 
 man=$root/usr/share/man/man1/kavrun.1.gz
 if [ -f "$man" ]; then
@@ -101,8 +142,54 @@ fi
 grep -q 'Permission is hereby granted' "$root/usr/share/doc/kavrun/copyright" ||
     fault "the copyright file is not the MIT licence"
 
+# The distribution's hardening, seen in the build and in the binary: every
+# source of the program compiled with fortify and the strong stack protector,
+# the program linked with relro and bindnow, as a PIE.
+commands=$build/compile_commands.json
+if [ -f "$commands" ]; then
+    unhardened=$(/usr/bin/python3 - "$commands" <<'PY'
+import json, sys
+for entry in json.load(open(sys.argv[1])):
+    if "/src/" in entry["file"] and "/src/app/icon_pixels_gen" not in entry["file"]:
+        flags = entry.get("command", " ".join(entry.get("arguments", []))).split()
+        if "-D_FORTIFY_SOURCE=2" not in flags or "-fstack-protector-strong" not in flags:
+            print(entry["file"])
+PY
+)
+    [ -z "$unhardened" ] || fault "compiled without fortify or the stack protector: $unhardened"
+else
+    fault "no $commands to check the compile flags in"
+fi
+program=$root/usr/bin/kavrun
+# Read whole before grep: grep -q ending a pipe early would fail it.
+dynamic=$(readelf -d "$program")
+segments=$(readelf -lW "$program")
+header=$(readelf -h "$program")
+imports=$(nm -D --undefined-only "$program")
+grep -Eq 'FLAGS.*BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic" || fault "the program is not linked with bindnow"
+grep -q GNU_RELRO <<<"$segments" || fault "the program is not linked with relro"
+grep -q 'DYN (Position-Independent Executable' <<<"$header" || fault "the program is not a PIE"
+grep -q __stack_chk_fail <<<"$imports" || fault "the program has no stack protector"
+
+# lintian: no error and no hardening tag. Its one override (a fortified build
+# without a checked call, verified above) is shown and must be the only one.
+if command -v lintian >/dev/null; then
+    status=0
+    lintian --display-info --pedantic --show-overrides --allow-root "$deb" >"$work/lintian.log" 2>&1 ||
+        status=$?
+    cat "$work/lintian.log"
+    # 1 is tags of the failing level (found below); more is lintian failing.
+    [ "$status" -le 1 ] || fault "lintian could not check the package (exit $status)"
+    errors=$(grep -E '^E: |^[EWIPX]: [^ ]+: hardening-' "$work/lintian.log" || true)
+    [ -z "$errors" ] || fault "lintian: $errors"
+    overridden=$(grep -E '^O: ' "$work/lintian.log" | grep -v ': hardening-no-fortify-functions \[usr/bin/kavrun\]$' || true)
+    [ -z "$overridden" ] || fault "lintian tags overridden: $overridden"
+else
+    fault "lintian is not installed (scripts/ensure-packages.sh installs it)"
+fi
+
 if [ "$faults" -ne 0 ]; then
     echo "$faults fault(s) in $(basename "$deb")" >&2
     exit 1
 fi
-echo "$(basename "$deb"): contents, dependencies, stripping and validation all sound"
+echo "$(basename "$deb"): contents, dependencies, stripping, hardening, validation and lintian all sound"

@@ -7,6 +7,7 @@
 #include <QAccessibleInterface>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <vector>
@@ -19,6 +20,8 @@ struct AccessibleControl {
     QString name;
     QString description;
     bool focusable = false;
+    QAccessible::Role role = QAccessible::NoRole;
+    QStringList actions;  // what an assistive tool can do with it
 };
 
 inline void CollectAccessible(QAccessibleInterface* node, std::vector<AccessibleControl>& out) {
@@ -26,11 +29,13 @@ inline void CollectAccessible(QAccessibleInterface* node, std::vector<Accessible
         return;
     }
     const QObject* object = node->object();
+    QAccessibleActionInterface* actions = node->actionInterface();
     out.push_back(
         {object != nullptr ? object->objectName() : QString(),
          object != nullptr ? QString::fromLatin1(object->metaObject()->className()) : QString(),
          node->text(QAccessible::Name), node->text(QAccessible::Description),
-         static_cast<bool>(node->state().focusable)});
+         static_cast<bool>(node->state().focusable), node->role(),
+         actions != nullptr ? actions->actionNames() : QStringList()});
     for (int i = 0; i < node->childCount(); ++i) {
         CollectAccessible(node->child(i), out);
     }

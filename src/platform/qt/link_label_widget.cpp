@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 
 #include "platform/gbk.h"
+#include "platform/qt/accessible_roles.h"
 #include "platform/qt/spoken_caption.h"
 
 namespace kavrun {
@@ -15,6 +16,7 @@ LinkLabelWidget::LinkLabelWidget(QWidget* parent) : QLabel(parent) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     setColour(Qt::blue);
+    InstallAccessibleInterfaces();
 }
 
 void LinkLabelWidget::setCaption(const Text& caption) {
@@ -28,6 +30,10 @@ void LinkLabelWidget::mousePressEvent(QMouseEvent* event) {
         QLabel::mousePressEvent(event);
         return;
     }
+    press();
+}
+
+void LinkLabelWidget::press() {
     if (onPress_) {
         onPress_();
     }

@@ -10,12 +10,15 @@ namespace kavrun {
 
 // The hyperlink label: its caption drawn exactly as set ("&" shown), blue,
 // red under the mouse. A left press runs the press handler and nothing else:
-// the handler opens the article, so one press opens one page.
+// the handler opens the article, so one press opens one page. Out of the Tab
+// order, as designed; assistive tools press it through its accessible action.
 class LinkLabelWidget : public QLabel, public LinkLabel {
   public:
     explicit LinkLabelWidget(QWidget* parent);
 
     void setPressHandler(std::function<void()> handler) { onPress_ = std::move(handler); }
+    // What a left click does; also what assistive tools press.
+    void press();
 
     void setCaption(const Text& caption) override;
     Text caption() const override { return caption_; }

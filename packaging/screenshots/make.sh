@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Remakes the AppStream screenshot of the main window: the real program under
+# Xvfb with openbox's frame, on a few records imported with --import, after
+# "txt" was typed. The packaging test checks that the metainfo names it.
+# Usage: packaging/screenshots/make.sh PROGRAM [OUTPUT.png]
+#        (default output: main-window.png beside this script)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+program=$(realpath "$1")
+output=$(realpath -m "${2:-$here/main-window.png}")
+tests="$here/../../tests"
+work=$(mktemp -d)
+display=""
+xvfb=""
+wm=""
+app=""
+cleanup() {
+    [ -n "$app" ] && kill "$app" 2>/dev/null || true
+    [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+source "$tests/support/x_display.sh"
+start_x_display "$work/xvfb.log" 170
+
+mkdir -m 0700 "$work/wm-config" "$work/wm-cache" "$work/data" "$work/runtime"
+XDG_CONFIG_HOME="$work/wm-config" XDG_CACHE_HOME="$work/wm-cache" \
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm=$!
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+
+# Its own folder, so no database beside a build's program is taken.
+cp "$program" "$work/kavrun"
+unset QT_QPA_PLATFORM
+export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
+
+start_window() {
+    (cd "$work" && exec ./kavrun >>"$work/app.log" 2>&1) &
+    app=$!
+    window=""
+    for _ in $(seq 100); do
+        window=$(xdotool search --onlyvisible --name 'Kavrun' 2>/dev/null | head -n 1 || true)
+        [ -n "$window" ] && return 0
+        sleep 0.1
+    done
+    echo "the main window did not appear" >&2
+    cat "$work/app.log" >&2
+    exit 1
+}
+
+close_window() {
+    "$tests/app/close_window.py" "$window"
+    for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+    wait "$app"
+    app=""
+}
+
+# The first start makes the database; the records go in from the command line.
+start_window
+close_window
+"$work/kavrun" --import "$here/records.txt" --encoding utf-8 >>"$work/app.log" 2>&1 ||
+    { cat "$work/app.log" >&2; exit 1; }
+
+start_window
+sleep 0.5
+start_title=$(xdotool getwindowname "$window")
+xdotool windowfocus "$window" 2>/dev/null || true
+sleep 0.3
+xdotool type --delay 80 'txt'
+for _ in $(seq 50); do
+    [ "$(xdotool getwindowname "$window")" != "$start_title" ] && break
+    sleep 0.1
+done
+sleep 0.5
+"$here/grab_window.py" "$window" "$output"
+close_window
+echo "$output: $(file -b "$output")"
