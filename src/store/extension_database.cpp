@@ -375,8 +375,12 @@ class ExtensionDatabase::Impl {
         if (db_ == nullptr || !hasCurrentRecord()) {
             return false;
         }
-        return statements_.mark.use().bind(1, numbers_.idOf(cursor_)).run() &&
-               sqlite3_changes(db_) == 1;
+        // A mark advances the stamp: whether a record is marked decides
+        // whether an import that read it may count it as a duplicate.
+        Transaction transaction(db_);
+        return transaction.begun() && hasCurrentRecord() &&
+               statements_.mark.use().bind(1, numbers_.idOf(cursor_)).run() &&
+               sqlite3_changes(db_) == 1 && advanceStamp() && transaction.commit();
     }
 
     bool purgeDeleted() {
@@ -455,12 +459,47 @@ class ExtensionDatabase::Impl {
         return result == SQLITE_DONE;
     }
 
-    bool readSummaries(const SummaryVisitor& visit) {
+    bool readSummaries(const SummaryVisitor& visit, long long* stamp) {
         if (db_ == nullptr) {
             return false;
         }
         if (!follow()) {
             return false;
+        }
+        // The stamp and the rows from one snapshot: a read transaction of its
+        // own unless a batch already holds one.
+        const bool ownSnapshot = sqlite3_get_autocommit(db_) != 0;
+        if (ownSnapshot && !store::execute(db_, "BEGIN")) {
+            return false;
+        }
+        const bool read = readSummariesInSnapshot(visit, stamp);
+        if (ownSnapshot) {
+            store::execute(db_, read ? "COMMIT" : "ROLLBACK");
+        }
+        return read;
+    }
+
+    std::optional<long long> changeStamp() {
+        if (db_ == nullptr) {
+            return std::nullopt;
+        }
+        if (!statements_.readStamp.valid()) {
+            statements_.readStamp = Statement(db_, "SELECT stamp FROM main.kavrun_stamp");
+        }
+        auto use = statements_.readStamp.use();
+        if (use.step() != SQLITE_ROW) {
+            return std::nullopt;
+        }
+        return use.integer(0);
+    }
+
+    bool readSummariesInSnapshot(const SummaryVisitor& visit, long long* stamp) {
+        if (stamp != nullptr) {
+            const std::optional<long long> current = changeStamp();
+            if (!current) {
+                return false;
+            }
+            *stamp = *current;
         }
         // The walk passes every id in order: the record-number map, when it
         // is not loaded yet, is taken from it rather than read once more. A
@@ -478,6 +517,7 @@ class ExtensionDatabase::Impl {
             summary.id = use.integer(0);
             summary.extension = use.view(1);
             summary.annotationLength = use.integer(2);
+            summary.marked = use.integer(3) != 0;
             if (ids) {
                 ids->push_back(summary.id);
             }
@@ -490,6 +530,38 @@ class ExtensionDatabase::Impl {
             numbers_.adopt(std::move(*ids));
         }
         return true;
+    }
+
+    long long numberOfKey(const Text& extension, bool exceptCurrent) {
+        found_.reset();
+        if (db_ == nullptr || !sync()) {
+            return 0;
+        }
+        const long long except = exceptCurrent && hasCurrentRecord() ? numbers_.idOf(cursor_) : 0;
+        const bool indexed = index_ && index_->settings().field == kExtensionField;
+        const int flags = indexed ? index_->settings().flags : (IgnoreCase | IgnoreSpaces);
+        const int keyWidth = indexed ? index_->settings().width : width(kExtensionField);
+        const Text key = NormaliseKey(extension, flags, keyWidth);
+        // Prepared for the call: the index's tables may have been made anew.
+        const bool throughIndex = indexed && !indexStale_ && index_->isCurrent();
+        Statement find(db_, throughIndex
+                                ? "SELECT k.id FROM enx.keys AS k JOIN main.records AS r "
+                                  "ON r.id = k.id WHERE k.key = ?1 AND r.marked = 0 "
+                                  "AND k.id <> ?2 ORDER BY k.id LIMIT 1"
+                                : "SELECT id FROM records WHERE kavrun_key(extension, ?3, ?4) = ?1 "
+                                  "AND marked = 0 AND id <> ?2 ORDER BY id LIMIT 1");
+        if (!find.valid()) {
+            return 0;
+        }
+        auto use = find.use();
+        use.bindBytes(1, key).bind(2, except);
+        if (!throughIndex) {
+            use.bind(3, flags).bind(4, keyWidth);
+        }
+        if (use.step() != SQLITE_ROW) {
+            return 0;
+        }
+        return numbers_.numberOf(use.integer(0));
     }
 
     bool applyMerge(std::span<const RecordId> removals, std::span<const NewRecord> additions) {
@@ -581,6 +653,7 @@ class ExtensionDatabase::Impl {
         Statement readSummaries;
         Statement advanceStamp;
         Statement findWithoutIndex;
+        Statement readStamp;
     };
 
     void setLogKeptOnClose(bool kept) {
@@ -908,8 +981,8 @@ class ExtensionDatabase::Impl {
         s.remove = Statement(db_, "DELETE FROM records WHERE id = ?1");
         s.readRange = Statement(
             db_, "SELECT extension, annotation FROM records WHERE id >= ?1 ORDER BY id LIMIT ?2");
-        s.readSummaries =
-            Statement(db_, "SELECT id, extension, length(annotation) FROM records ORDER BY id");
+        s.readSummaries = Statement(
+            db_, "SELECT id, extension, length(annotation), marked FROM records ORDER BY id");
         s.advanceStamp = Statement(db_, store::kAdvanceStampSql);
         numbers_ = store::RecordNumbers(db_);
         const bool prepared = s.mainVersion.valid() && s.read[0].valid() && s.read[1].valid() &&
@@ -1073,14 +1146,20 @@ bool ExtensionDatabase::HasMarkedRecords() {
 bool ExtensionDatabase::ReadRecords(long long first, long long last, const RecordVisitor& visit) {
     return impl_->readRecords(first, last, visit);
 }
-bool ExtensionDatabase::ReadSummaries(const SummaryVisitor& visit) {
-    return impl_->readSummaries(visit);
+bool ExtensionDatabase::ReadSummaries(const SummaryVisitor& visit, long long* stamp) {
+    return impl_->readSummaries(visit, stamp);
+}
+std::optional<long long> ExtensionDatabase::ChangeStamp() {
+    return impl_->changeStamp();
 }
 std::optional<Text> ExtensionDatabase::ReadFieldOf(RecordId id, int field) {
     return impl_->readFieldOf(id, field);
 }
 bool ExtensionDatabase::WriteBothFields(const Text& extension, const Text& annotation) {
     return impl_->writeBothFields(extension, annotation);
+}
+long long ExtensionDatabase::NumberOfKey(const Text& extension, bool exceptCurrent) {
+    return impl_->numberOfKey(extension, exceptCurrent);
 }
 bool ExtensionDatabase::ApplyMerge(std::span<const RecordId> removals,
                                    std::span<const NewRecord> additions) {
