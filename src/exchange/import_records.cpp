@@ -46,12 +46,7 @@ class Merge {
         : context_(context),
           database_(context.database),
           text_(std::move(text)),
-          entries_(ParseExchangeViews(text_)) {
-        entryKeys_.reserve(entries_.size(), entries_.size() * 8);
-        for (const ImportEntryView& entry : entries_) {
-            entryKeys_.add(NormaliseKey(entry.extension));
-        }
-    }
+          entries_(ParseExchangeViews(text_)) {}
 
     // Walks and writes until the write meets the records the walk read, or
     // the user stops the import.
@@ -71,12 +66,12 @@ class Merge {
             }
             Written written = Written::Failed;
             if (walk == Walk::Done) {
-                written = write(locked);
+                written = write();
             } else if (walk == Walk::Stale) {
                 written = Written::Stale;
             }
-            if (locked) {
-                database_.EndBatch(written == Written::Yes);
+            if (locked && !database_.EndBatch(written == Written::Yes) && written == Written::Yes) {
+                written = Written::Failed;
             }
             if (walk == Walk::Unreadable || written != Written::Stale) {
                 report(written == Written::Yes);
@@ -99,18 +94,22 @@ class Merge {
         asked_ = false;
         stale_ = false;
         marks_.clear();
-        storedKeys_ = KeyList();
-        storedIds_.clear();
-        storedNumbers_.clear();
-        storedLengths_.clear();
+        // The keys live only while the walk runs: the write needs its own
+        // memory for the new records and their keys.
+        KeyList storedKeys;
+        KeyList entryKeys;
+        entryKeys.reserve(entries_.size(), entries_.size() * 8);
+        for (const ImportEntryView& entry : entries_) {
+            entryKeys.add(NormaliseKey(entry.extension));
+        }
         // A delete-marked record is gone for the user: it is no duplicate,
         // and the write purges it.
         const bool read = database_.ReadSummaries(
-            [this](const RecordSummary& record) {
+            [this, &storedKeys](const RecordSummary& record) {
                 if (record.marked) {
                     return;
                 }
-                storedKeys_.add(NormaliseKey(record.extension));
+                storedKeys.add(NormaliseKey(record.extension));
                 storedIds_.push_back(record.id);
                 storedNumbers_.push_back(record.number);
                 storedLengths_.push_back(record.annotationLength);
@@ -120,18 +119,21 @@ class Merge {
             return Walk::Unreadable;
         }
         const bool completed = WalkDuplicates(
-            storedKeys_, entryKeys_,
+            storedKeys, entryKeys,
             [this](std::size_t record, std::size_t entry) { return decide(record, entry); },
             removed_);
+        storedIds_ = {};
+        storedNumbers_ = {};
+        storedLengths_ = {};
         if (completed) {
             return Walk::Done;
         }
         return stale_ ? Walk::Stale : Walk::Stopped;
     }
 
-    // Writes the marks, the purge and the appends as one, inside the write
+    // Writes the marks, the purge and the appends as one, holding the write
     // lock, unless the records moved since the walk read them.
-    Written write(bool insideBatch) {
+    Written write() {
         additions_.clear();
         additions_.reserve(entries_.size());
         for (std::size_t j = 0; j < entries_.size(); ++j) {
@@ -139,21 +141,11 @@ class Merge {
                 additions_.push_back({entries_[j].extension, entries_[j].annotation});
             }
         }
-        if (!insideBatch && !database_.BeginBatch()) {
-            return Written::Failed;
+        database_.ExpectStampAtNextMerge(stamp_);
+        if (database_.ApplyMerge(marks_, additions_)) {
+            return Written::Yes;
         }
-        Written written = Written::Failed;
-        const std::optional<long long> stamp = database_.ChangeStamp();
-        if (stamp && *stamp != stamp_) {
-            written = Written::Stale;
-        } else if (stamp && database_.ApplyMerge(marks_, additions_)) {
-            written = Written::Yes;
-        }
-        if (!insideBatch && !database_.EndBatch(written == Written::Yes) &&
-            written == Written::Yes) {
-            written = Written::Failed;
-        }
-        return written;
+        return database_.MergeFoundChanges() ? Written::Stale : Written::Failed;
     }
 
     void report(bool written) {
@@ -222,9 +214,8 @@ class Merge {
     ExtensionDatabase& database_;
     const Text text_;
     const std::vector<ImportEntryView> entries_;
-    KeyList entryKeys_;
-    // The walked records that can be duplicates, in number order.
-    KeyList storedKeys_;
+    // While a walk runs: the walked records that can be duplicates, in
+    // number order.
     std::vector<RecordId> storedIds_;
     std::vector<long long> storedNumbers_;
     std::vector<long long> storedLengths_;

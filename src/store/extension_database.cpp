@@ -9,6 +9,7 @@
 #include <array>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #include "platform/gbk.h"
 #include "store/database_file.h"
@@ -569,9 +570,21 @@ class ExtensionDatabase::Impl {
         if (db_ == nullptr) {
             return false;
         }
+        const std::optional<long long> expected = std::exchange(expectedStamp_, std::nullopt);
+        mergeFoundChanges_ = false;
         Transaction transaction(db_);
         if (!transaction.begun() || !sync()) {
             return false;
+        }
+        if (expected) {
+            const std::optional<long long> stamp = changeStamp();
+            if (!stamp) {
+                return false;
+            }
+            if (*stamp != *expected) {
+                mergeFoundChanges_ = true;
+                return false;
+            }
         }
         // The removals go at once rather than marked and purged: nobody sees
         // the marks of a merge, which is written whole or not at all.
@@ -611,6 +624,9 @@ class ExtensionDatabase::Impl {
         cursor_ = 1;
         return true;
     }
+
+    void expectStampAtNextMerge(long long stamp) { expectedStamp_ = stamp; }
+    bool mergeFoundChanges() const { return mergeFoundChanges_; }
 
     bool beginBatch() {
         found_.reset();
@@ -1076,6 +1092,9 @@ class ExtensionDatabase::Impl {
     std::optional<std::array<Text, 2>> found_;
     Statements statements_;
     std::unique_ptr<store::IndexFile> index_;
+    // The stamp the next merge must find, and whether the last one did not.
+    std::optional<long long> expectedStamp_;
+    bool mergeFoundChanges_ = false;
 };
 
 ExtensionDatabase::ExtensionDatabase(StoreOptions options)
@@ -1164,6 +1183,12 @@ long long ExtensionDatabase::NumberOfKey(const Text& extension, bool exceptCurre
 bool ExtensionDatabase::ApplyMerge(std::span<const RecordId> removals,
                                    std::span<const NewRecord> additions) {
     return impl_->applyMerge(removals, additions);
+}
+void ExtensionDatabase::ExpectStampAtNextMerge(long long stamp) {
+    impl_->expectStampAtNextMerge(stamp);
+}
+bool ExtensionDatabase::MergeFoundChanges() const {
+    return impl_->mergeFoundChanges();
 }
 bool ExtensionDatabase::BeginBatch() {
     return impl_->beginBatch();

@@ -154,6 +154,13 @@ class ExtensionDatabase {
     // are already gone are passed over.
     virtual bool ApplyMerge(std::span<const RecordId> removals,
                             std::span<const NewRecord> additions);
+    // Makes the next ApplyMerge write only when the change stamp, read
+    // holding its write lock, is still `stamp`: a merge decided on records
+    // that another copy has changed since is not written. It then fails and
+    // MergeFoundChanges tells why.
+    void ExpectStampAtNextMerge(long long stamp);
+    // Whether the last ApplyMerge wrote nothing because the records changed.
+    bool MergeFoundChanges() const;
 
     // Groups the following changes into one transaction, so a batch of many
     // appends costs one commit. EndBatch commits (true) or rolls back (false).

@@ -84,6 +84,32 @@ TEST_F(ChangeStampTest, SummariesCarryTheMarkAndTheStampOfTheirSnapshot) {
     EXPECT_NE(db_.ChangeStamp(), std::optional<long long>(stamp));
 }
 
+// The merge checks the stamp holding its write lock: decisions taken on
+// records that another copy changed since are not written.
+TEST_F(ChangeStampTest, AMergeExpectingAnOldStampWritesNothing) {
+    long long walked = 0;
+    std::vector<RecordId> ids;
+    ASSERT_TRUE(
+        db_.ReadSummaries([&ids](const RecordSummary& r) { ids.push_back(r.id); }, &walked));
+    ASSERT_TRUE(other_.AppendRecord("txt", "added by another copy"));
+    const RecordId removal[] = {ids[1]};
+    const NewRecord addition[] = {{"txt", "imported"}};
+    db_.ExpectStampAtNextMerge(walked);
+    EXPECT_FALSE(db_.ApplyMerge(removal, addition));
+    EXPECT_TRUE(db_.MergeFoundChanges());
+    EXPECT_EQ(Extensions(), (std::vector<Text>{"doc", "txt", "xls", "txt"}));
+
+    ASSERT_TRUE(db_.ReadSummaries([](const RecordSummary&) {}, &walked));
+    db_.ExpectStampAtNextMerge(walked);
+    EXPECT_TRUE(db_.ApplyMerge(removal, {}));
+    EXPECT_FALSE(db_.MergeFoundChanges());
+    EXPECT_EQ(Extensions(), (std::vector<Text>{"doc", "xls", "txt"}));
+    // The expectation holds for one merge only.
+    ASSERT_TRUE(other_.AppendRecord("pdf", "p"));
+    EXPECT_TRUE(db_.ApplyMerge({}, addition));
+    EXPECT_EQ(db_.RecordCount(), 5);
+}
+
 // Inside a batch the write lock is held: another copy cannot move the stamp
 // until the batch ends.
 TEST_F(ChangeStampTest, ABatchHoldsTheStampStill) {
