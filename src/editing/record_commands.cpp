@@ -50,7 +50,7 @@ std::optional<bool> WriteUnlessKeyTaken(ExtensionDatabase& database, const Text&
     }
     const long long holder = database.NumberOfKey(extension, exceptCurrent);
     if (holder > 0) {
-        database.EndBatch(false);
+        database.EndBatch(true);  // nothing written; a rollback would drop what is known
         database.GoTo(holder);
         return std::nullopt;
     }
