@@ -18,9 +18,9 @@ const Text& RecordsChangedMessage() {
     return message;
 }
 
-Text ManualQuestion(const Text& storedKey, const Text& importedAnnotation,
+Text ManualQuestion(const Text& storedExtension, const Text& importedAnnotation,
                     const Text& storedAnnotation) {
-    return Gbk("将要导入的数据与已存在数据出现重复，扩展名是【") + storedKey +
+    return Gbk("将要导入的数据与已存在数据出现重复，扩展名是【") + storedExtension +
            Gbk("】，请根据对该扩展名的注释信息进行审查\r\n（保留原数据点【是】，覆盖原数据点【否"
                "】，全部终止导入操作，点【取消】）：\r\n\r\n【将要导入的数据】：\r\n\r\n") +
            importedAnnotation + Gbk("\r\n\r\n【已存在的数据】：\r\n\r\n") + storedAnnotation;
@@ -94,6 +94,7 @@ class Merge {
         asked_ = false;
         stale_ = false;
         marks_.clear();
+        additions_.clear();
         // The keys live only while the walk runs: the write needs its own
         // memory for the new records and their keys.
         KeyList storedKeys;
