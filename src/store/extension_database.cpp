@@ -51,7 +51,7 @@ Text StoredValue(std::string_view value, int width) {
 }
 
 Text NormaliseKey(std::string_view value, int flags, int width) {
-    const Text stored = StoredValue(value, width);
+    const std::string_view stored = value.substr(0, StoredLength(value, width));
     Text key;
     key.reserve(stored.size());
     for (std::size_t i = 0; i < stored.size();) {
