@@ -282,6 +282,38 @@ TEST_F(SameKeyTest, TheCommandsAndTheImportMatchRecordsByTheirKey) {
     }
 }
 
+// Another copy of the program adds the key after this copy's lookup, or
+// while the rename question is on screen: the write, holding the lock, still
+// finds it.
+TEST_F(SameKeyTest, AKeyAddedByAnotherCopyMeanwhileIsStillFound) {
+    ASSERT_TRUE(db_.AppendRecord("doc", "d"));
+    ExtensionDatabase other;
+    ASSERT_TRUE(other.Open(path_));
+    ASSERT_TRUE(other.CreateIndex(kIndexName, IgnoreCase | IgnoreSpaces, kExtensionFieldName));
+
+    extensionBox_.setText("txt");  // not stored: doc stays current
+    annotationBox_.value = "mine";
+    messages_.answers = {MessageAnswer::Ok};
+    messages_.whileShown = [&other] {
+        if (other.RecordCount() == 1) {
+            ASSERT_TRUE(other.AppendRecord("TXT", "theirs"));
+        }
+    };
+    ModifyRecord(editing_);
+    EXPECT_EQ(messages_.texts(), (std::vector<Text>{Rename("doc", "txt"), kAlreadyStored}));
+    EXPECT_EQ(AllRecords(), (Records{{"doc", "d"}, {"TXT", "theirs"}}));
+    EXPECT_EQ(db_.RecordNumber(), 2);
+
+    messages_.shown.clear();
+    messages_.whileShown = nullptr;
+    extensionBox_.setText("pdf");
+    ASSERT_TRUE(other.AppendRecord("P D F", "theirs"));
+    AddRecord(editing_);
+    EXPECT_EQ(messages_.texts(), std::vector<Text>{kAlreadyStored});
+    EXPECT_EQ(db_.RecordCount(), 3);
+    EXPECT_EQ(db_.RecordNumber(), 3);
+}
+
 // Databases written before keys were compared this way may hold two records
 // with one key: both stay, the lookup shows the first, and the commands act
 // on it without touching the other.
