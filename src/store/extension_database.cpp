@@ -379,9 +379,12 @@ class ExtensionDatabase::Impl {
         // A mark advances the stamp: whether a record is marked decides
         // whether an import that read it may count it as a duplicate.
         Transaction transaction(db_);
-        return transaction.begun() && hasCurrentRecord() &&
-               statements_.mark.use().bind(1, numbers_.idOf(cursor_)).run() &&
-               sqlite3_changes(db_) == 1 && advanceStamp() && transaction.commit();
+        if (!transaction.begun()) {
+            return false;
+        }
+        const std::optional<long long> id = currentId();
+        return id && statements_.mark.use().bind(1, *id).run() && sqlite3_changes(db_) == 1 &&
+               advanceStamp() && transaction.commit();
     }
 
     bool purgeDeleted() {
@@ -538,7 +541,7 @@ class ExtensionDatabase::Impl {
         if (db_ == nullptr || !sync()) {
             return 0;
         }
-        const long long except = exceptCurrent && hasCurrentRecord() ? numbers_.idOf(cursor_) : 0;
+        const long long except = exceptCurrent ? currentId().value_or(0) : 0;
         const bool indexed = index_ && index_->settings().field == kExtensionField;
         const int flags = indexed ? index_->settings().flags : (IgnoreCase | IgnoreSpaces);
         const int keyWidth = indexed ? index_->settings().width : width(kExtensionField);
@@ -562,7 +565,21 @@ class ExtensionDatabase::Impl {
         if (use.step() != SQLITE_ROW) {
             return 0;
         }
-        return numbers_.numberOf(use.integer(0));
+        return numberAt(use.integer(0)).value_or(0);
+    }
+
+    // The id of the current record; nothing when there is none.
+    std::optional<long long> currentId() {
+        if (!hasCurrentRecord()) {
+            return std::nullopt;
+        }
+        return numbers_.idOf(cursor_);
+    }
+
+    // The number of the record with this id; nothing when it is gone.
+    std::optional<long long> numberAt(long long id) {
+        const long long number = numbers_.numberOf(id);
+        return number == 0 ? std::nullopt : std::optional<long long>(number);
     }
 
     bool applyMerge(std::span<const RecordId> removals, std::span<const NewRecord> additions) {
