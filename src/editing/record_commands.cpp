@@ -1,5 +1,8 @@
 #include "editing/record_commands.h"
 
+#include <functional>
+#include <optional>
+
 #include "editing/title_status.h"
 #include "platform/literal.h"
 #include "product/product_texts.h"
@@ -12,8 +15,11 @@ bool HasCurrentRecord(ExtensionDatabase& database) {
     return !database.IsBeforeFirst() && !database.IsAfterLast();
 }
 
+// "The same extension" is what the lookup finds by: the index key, with case
+// and blanks folded. So the record the lookup shows is the one the commands
+// act on.
 bool CurrentExtensionIs(ExtensionDatabase& database, const Text& extension) {
-    return text::lower(database.ReadField(kExtensionField)) == text::lower(extension);
+    return NormaliseKey(database.ReadField(kExtensionField)) == NormaliseKey(extension);
 }
 
 // "prefix“E”成功！" or "prefix“E”失败！".
@@ -26,19 +32,50 @@ void ShowStatusAfterIndexUpdate(EditingContext& context, const Text& status) {
                     [&context] { context.database.RebuildIndex(); });
 }
 
+void ShowAlreadyStored(EditingContext& context) {
+    context.messages.show(MessageKind::Warning,
+                          Gbk("数据库中已存在该扩展名！如果您只是想要修改注释信息，请点击修改！"));
+}
+
+// Writes as `write` does, holding the write lock, unless a record other
+// than the current one (or any record, when `exceptCurrent` is false)
+// already has the extension's key: then nothing is written, that record
+// becomes current, so that Modify acts on it, and the result is empty. Two
+// records with one key would leave one the lookup never shows, and another
+// copy of the program may have added the key since the lookup.
+std::optional<bool> WriteUnlessKeyTaken(ExtensionDatabase& database, const Text& extension,
+                                        bool exceptCurrent, const std::function<bool()>& write) {
+    if (!database.BeginBatch()) {
+        return false;
+    }
+    const long long holder = database.NumberOfKey(extension, exceptCurrent);
+    if (holder > 0) {
+        database.EndBatch(true);  // nothing written; a rollback would drop what is known
+        database.GoTo(holder);
+        return std::nullopt;
+    }
+    const bool written = write();
+    return database.EndBatch(written) && written;
+}
+
 }  // namespace
 
 void AddRecord(EditingContext& context) {
     ExtensionDatabase& database = context.database;
     const Text extension = context.extensionBox.text();
     if (HasCurrentRecord(database) && CurrentExtensionIs(database, extension)) {
-        context.messages.show(
-            MessageKind::Warning,
-            Gbk("数据库中已存在该扩展名！如果您只是想要修改注释信息，请点击修改！"));
+        ShowAlreadyStored(context);
         return;
     }
-    const bool added = database.AppendRecord(extension, context.annotationBox.text());
-    ShowStatusAfterIndexUpdate(context, StatusText("添加新纪录", extension, added));
+    const Text annotation = context.annotationBox.text();
+    const std::optional<bool> added =
+        WriteUnlessKeyTaken(database, extension, /*exceptCurrent=*/false,
+                            [&] { return database.AppendRecord(extension, annotation); });
+    if (!added) {
+        ShowAlreadyStored(context);
+        return;
+    }
+    ShowStatusAfterIndexUpdate(context, StatusText("添加新纪录", extension, *added));
 }
 
 void ModifyRecord(EditingContext& context) {
@@ -49,6 +86,16 @@ void ModifyRecord(EditingContext& context) {
         return;
     }
     const Text extension = context.extensionBox.text();
+    const bool sameKey = CurrentExtensionIs(database, extension);
+    // No question about a rename that would be refused.
+    if (!sameKey) {
+        const long long holder = database.NumberOfKey(extension, /*exceptCurrent=*/true);
+        if (holder > 0) {
+            database.GoTo(holder);
+            ShowAlreadyStored(context);
+            return;
+        }
+    }
     const Text stored = database.ReadField(kExtensionField);
     if (text::lower(stored) != text::lower(extension)) {
         const Text question =
@@ -58,8 +105,21 @@ void ModifyRecord(EditingContext& context) {
             return;
         }
     }
-    const bool modified = database.WriteBothFields(extension, context.annotationBox.text());
-    ShowStatusAfterIndexUpdate(context, StatusText("修改当前纪录", extension, modified));
+    // A re-spelling of the record's own key is no rename onto another record.
+    const Text annotation = context.annotationBox.text();
+    std::optional<bool> modified;
+    if (sameKey) {
+        modified = database.WriteBothFields(extension, annotation);
+    } else {
+        modified = WriteUnlessKeyTaken(database, extension, /*exceptCurrent=*/true, [&] {
+            return database.WriteBothFields(extension, annotation);
+        });
+    }
+    if (!modified) {
+        ShowAlreadyStored(context);
+        return;
+    }
+    ShowStatusAfterIndexUpdate(context, StatusText("修改当前纪录", extension, *modified));
 }
 
 void DeleteRecord(EditingContext& context) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #include "platform/gbk.h"
 #include "store/database_file.h"
@@ -50,7 +51,7 @@ Text StoredValue(std::string_view value, int width) {
 }
 
 Text NormaliseKey(std::string_view value, int flags, int width) {
-    const Text stored = StoredValue(value, width);
+    const std::string_view stored = value.substr(0, StoredLength(value, width));
     Text key;
     key.reserve(stored.size());
     for (std::size_t i = 0; i < stored.size();) {
@@ -376,8 +377,15 @@ class ExtensionDatabase::Impl {
         if (db_ == nullptr || !hasCurrentRecord()) {
             return false;
         }
-        return statements_.mark.use().bind(1, numbers_.idOf(cursor_)).run() &&
-               sqlite3_changes(db_) == 1;
+        // A mark advances the stamp: whether a record is marked decides
+        // whether an import that read it may count it as a duplicate.
+        Transaction transaction(db_);
+        if (!transaction.begun()) {
+            return false;
+        }
+        const std::optional<long long> id = currentId();
+        return id && statements_.mark.use().bind(1, *id).run() && sqlite3_changes(db_) == 1 &&
+               advanceStamp() && transaction.commit();
     }
 
     bool purgeDeleted() {
@@ -456,12 +464,47 @@ class ExtensionDatabase::Impl {
         return result == SQLITE_DONE;
     }
 
-    bool readSummaries(const SummaryVisitor& visit) {
+    bool readSummaries(const SummaryVisitor& visit, long long* stamp) {
         if (db_ == nullptr) {
             return false;
         }
         if (!follow()) {
             return false;
+        }
+        // The stamp and the rows from one snapshot: a read transaction of its
+        // own unless a batch already holds one.
+        const bool ownSnapshot = sqlite3_get_autocommit(db_) != 0;
+        if (ownSnapshot && !store::execute(db_, "BEGIN")) {
+            return false;
+        }
+        const bool read = readSummariesInSnapshot(visit, stamp);
+        if (ownSnapshot) {
+            store::execute(db_, read ? "COMMIT" : "ROLLBACK");
+        }
+        return read;
+    }
+
+    std::optional<long long> changeStamp() {
+        if (db_ == nullptr) {
+            return std::nullopt;
+        }
+        if (!statements_.readStamp.valid()) {
+            statements_.readStamp = Statement(db_, "SELECT stamp FROM main.kavrun_stamp");
+        }
+        auto use = statements_.readStamp.use();
+        if (use.step() != SQLITE_ROW) {
+            return std::nullopt;
+        }
+        return use.integer(0);
+    }
+
+    bool readSummariesInSnapshot(const SummaryVisitor& visit, long long* stamp) {
+        if (stamp != nullptr) {
+            const std::optional<long long> current = changeStamp();
+            if (!current) {
+                return false;
+            }
+            *stamp = *current;
         }
         // The walk passes every id in order: the record-number map, when it
         // is not loaded yet, is taken from it rather than read once more. A
@@ -479,6 +522,7 @@ class ExtensionDatabase::Impl {
             summary.id = use.integer(0);
             summary.extension = use.view(1);
             summary.annotationLength = use.integer(2);
+            summary.marked = use.integer(3) != 0;
             if (ids) {
                 ids->push_back(summary.id);
             }
@@ -493,14 +537,72 @@ class ExtensionDatabase::Impl {
         return true;
     }
 
+    long long numberOfKey(const Text& extension, bool exceptCurrent) {
+        found_.reset();
+        if (db_ == nullptr || !sync()) {
+            return 0;
+        }
+        const long long except = exceptCurrent ? currentId().value_or(0) : 0;
+        const bool indexed = index_ && index_->settings().field == kExtensionField;
+        const int flags = indexed ? index_->settings().flags : (IgnoreCase | IgnoreSpaces);
+        const int keyWidth = indexed ? index_->settings().width : width(kExtensionField);
+        const Text key = NormaliseKey(extension, flags, keyWidth);
+        // Prepared for the call: the index's tables may have been made anew.
+        const bool throughIndex = indexed && !indexStale_ && index_->isCurrent();
+        Statement find(db_, throughIndex
+                                ? "SELECT k.id FROM enx.keys AS k JOIN main.records AS r "
+                                  "ON r.id = k.id WHERE k.key = ?1 AND r.marked = 0 "
+                                  "AND k.id <> ?2 ORDER BY k.id LIMIT 1"
+                                : "SELECT id FROM records WHERE kavrun_key(extension, ?3, ?4) = ?1 "
+                                  "AND marked = 0 AND id <> ?2 ORDER BY id LIMIT 1");
+        if (!find.valid()) {
+            return 0;
+        }
+        auto use = find.use();
+        use.bindBytes(1, key).bind(2, except);
+        if (!throughIndex) {
+            use.bind(3, flags).bind(4, keyWidth);
+        }
+        if (use.step() != SQLITE_ROW) {
+            return 0;
+        }
+        return numberAt(use.integer(0)).value_or(0);
+    }
+
+    // The id of the current record; nothing when there is none.
+    std::optional<long long> currentId() {
+        if (!hasCurrentRecord()) {
+            return std::nullopt;
+        }
+        return numbers_.idOf(cursor_);
+    }
+
+    // The number of the record with this id; nothing when it is gone.
+    std::optional<long long> numberAt(long long id) {
+        const long long number = numbers_.numberOf(id);
+        return number == 0 ? std::nullopt : std::optional<long long>(number);
+    }
+
     bool applyMerge(std::span<const RecordId> removals, std::span<const NewRecord> additions) {
         found_.reset();
         if (db_ == nullptr) {
             return false;
         }
+        const std::optional<long long> expected = std::exchange(expectedStamp_, std::nullopt);
+        mergeFoundChanges_ = false;
         Transaction transaction(db_);
         if (!transaction.begun() || !sync()) {
             return false;
+        }
+        if (expected) {
+            const std::optional<long long> stamp = changeStamp();
+            if (!stamp) {
+                return false;
+            }
+            if (*stamp != *expected) {
+                mergeFoundChanges_ = true;
+                return false;
+            }
         }
         // The removals go at once rather than marked and purged: nobody sees
         // the marks of a merge, which is written whole or not at all.
@@ -540,6 +642,9 @@ class ExtensionDatabase::Impl {
         cursor_ = 1;
         return true;
     }
+
+    void expectStampAtNextMerge(long long stamp) { expectedStamp_ = stamp; }
+    bool mergeFoundChanges() const { return mergeFoundChanges_; }
 
     bool beginBatch() {
         found_.reset();
@@ -582,6 +687,7 @@ class ExtensionDatabase::Impl {
         Statement readSummaries;
         Statement advanceStamp;
         Statement findWithoutIndex;
+        Statement readStamp;
     };
 
     void setLogKeptOnClose(bool kept) {
@@ -909,8 +1015,8 @@ class ExtensionDatabase::Impl {
         s.remove = Statement(db_, "DELETE FROM records WHERE id = ?1");
         s.readRange = Statement(
             db_, "SELECT extension, annotation FROM records WHERE id >= ?1 ORDER BY id LIMIT ?2");
-        s.readSummaries =
-            Statement(db_, "SELECT id, extension, length(annotation) FROM records ORDER BY id");
+        s.readSummaries = Statement(
+            db_, "SELECT id, extension, length(annotation), marked FROM records ORDER BY id");
         s.advanceStamp = Statement(db_, store::kAdvanceStampSql);
         numbers_ = store::RecordNumbers(db_);
         const bool prepared = s.mainVersion.valid() && s.read[0].valid() && s.read[1].valid() &&
@@ -1004,6 +1110,9 @@ class ExtensionDatabase::Impl {
     std::optional<std::array<Text, 2>> found_;
     Statements statements_;
     std::unique_ptr<store::IndexFile> index_;
+    // The stamp the next merge must find, and whether the last one did not.
+    std::optional<long long> expectedStamp_;
+    bool mergeFoundChanges_ = false;
 };
 
 ExtensionDatabase::ExtensionDatabase(StoreOptions options)
@@ -1078,8 +1187,11 @@ bool ExtensionDatabase::HasMarkedRecords() {
 bool ExtensionDatabase::ReadRecords(long long first, long long last, const RecordVisitor& visit) {
     return impl_->readRecords(first, last, visit);
 }
-bool ExtensionDatabase::ReadSummaries(const SummaryVisitor& visit) {
-    return impl_->readSummaries(visit);
+bool ExtensionDatabase::ReadSummaries(const SummaryVisitor& visit, long long* stamp) {
+    return impl_->readSummaries(visit, stamp);
+}
+std::optional<long long> ExtensionDatabase::ChangeStamp() {
+    return impl_->changeStamp();
 }
 std::optional<Text> ExtensionDatabase::ReadFieldOf(RecordId id, int field) {
     return impl_->readFieldOf(id, field);
@@ -1087,9 +1199,18 @@ std::optional<Text> ExtensionDatabase::ReadFieldOf(RecordId id, int field) {
 bool ExtensionDatabase::WriteBothFields(const Text& extension, const Text& annotation) {
     return impl_->writeBothFields(extension, annotation);
 }
+long long ExtensionDatabase::NumberOfKey(const Text& extension, bool exceptCurrent) {
+    return impl_->numberOfKey(extension, exceptCurrent);
+}
 bool ExtensionDatabase::ApplyMerge(std::span<const RecordId> removals,
                                    std::span<const NewRecord> additions) {
     return impl_->applyMerge(removals, additions);
+}
+void ExtensionDatabase::ExpectStampAtNextMerge(long long stamp) {
+    impl_->expectStampAtNextMerge(stamp);
+}
+bool ExtensionDatabase::MergeFoundChanges() const {
+    return impl_->mergeFoundChanges();
 }
 bool ExtensionDatabase::BeginBatch() {
     return impl_->beginBatch();

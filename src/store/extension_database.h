@@ -71,6 +71,8 @@ struct RecordSummary {
     RecordId id = 0;
     std::string_view extension;
     long long annotationLength = 0;
+    // Delete-marked: already gone for the user, removed by the next purge.
+    bool marked = false;
 };
 
 struct NewRecord {
@@ -127,15 +129,28 @@ class ExtensionDatabase {
         std::function<void(long long number, const Text& extension, const Text& annotation)>;
     virtual bool ReadRecords(long long first, long long last, const RecordVisitor& visit);
 
-    // Every record's number, id, extension and annotation length, in number
-    // order and from one snapshot, without reading the annotations.
+    // Every record's number, id, extension, annotation length and mark, in
+    // number order and from one snapshot, without reading the annotations.
+    // `stamp`, when given, gets the change stamp of that snapshot.
     using SummaryVisitor = std::function<void(const RecordSummary&)>;
-    virtual bool ReadSummaries(const SummaryVisitor& visit);
+    virtual bool ReadSummaries(const SummaryVisitor& visit, long long* stamp = nullptr);
+    // The change stamp as this connection sees it now: it advances with every
+    // committed change of the records (an add, a write, a mark, a purge), by
+    // any copy of the program. Inside a batch it cannot move under the caller,
+    // so a decision taken on records read at one stamp is still sound when the
+    // stamp read inside the batch is the same. Nothing when it cannot be read.
+    virtual std::optional<long long> ChangeStamp();
     // A field of the record with this id; nothing when it is gone.
     virtual std::optional<Text> ReadFieldOf(RecordId id, int field);
 
     // Both fields of the current record in one transaction: both or neither.
     virtual bool WriteBothFields(const Text& extension, const Text& annotation);
+
+    // The number of the first record, not delete-marked, whose extension has
+    // the key of `extension` (case and blanks folded as the lookup folds
+    // them), passing over the current record when `exceptCurrent`; 0 when
+    // there is none. Inside a batch, the answer holds until the batch ends.
+    virtual long long NumberOfKey(const Text& extension, bool exceptCurrent);
 
     // In one transaction, all or nothing: removes the records with these ids
     // and every record already delete-marked (a purge), then appends the new
@@ -143,6 +158,13 @@ class ExtensionDatabase {
     // are already gone are passed over.
     virtual bool ApplyMerge(std::span<const RecordId> removals,
                             std::span<const NewRecord> additions);
+    // Makes the next ApplyMerge write only when the change stamp, read
+    // holding its write lock, is still `stamp`: a merge decided on records
+    // that another copy has changed since is not written. It then fails and
+    // MergeFoundChanges tells why.
+    void ExpectStampAtNextMerge(long long stamp);
+    // Whether the last ApplyMerge wrote nothing because the records changed.
+    bool MergeFoundChanges() const;
 
     // Groups the following changes into one transaction, so a batch of many
     // appends costs one commit. EndBatch commits (true) or rolls back (false).

@@ -48,7 +48,8 @@ class RecordCommandsTest : public StoreTest {
     FakeEventPump events_;
     Text encyclopediaKeyword_;
     FakeRegistry registry_;
-    LookupContext lookup_{db_, extensionBox_, annotationBox_, link_, encyclopediaKeyword_, registry_};
+    LookupContext lookup_{db_,   extensionBox_,        annotationBox_,
+                          link_, encyclopediaKeyword_, registry_};
     EditingContext context_{db_,       extensionBox_, annotationBox_, window_,
                             messages_, clock_,        events_};
 };
@@ -78,17 +79,25 @@ TEST_F(RecordCommandsTest, AddAcceptsAnEmptyExtensionAsTyped) {
     EXPECT_EQ(db_.ReadField(kAnnotationField), " Note ");
 }
 
-TEST_F(RecordCommandsTest, AddComparesWithTheCurrentRecordOnly) {
+// Not only the current record: no second record with one key is added, and
+// the record that holds the key becomes current, so that Modify, which the
+// warning points to, acts on it.
+TEST_F(RecordCommandsTest, AddRefusesAnExtensionStoredOnAnyRecord) {
+    const Text warning = Gbk("数据库中已存在该扩展名！如果您只是想要修改注释信息，请点击修改！");
     Append({"txt", "doc"});
     Enter("TXT", "");  // the lookup makes txt current
     AddRecord(context_);
-    EXPECT_EQ(messages_.texts(),
-              std::vector<Text>{Gbk("数据库中已存在该扩展名！如果您只是想要修改注"
-                                    "释信息，请点击修改！")});
+    EXPECT_EQ(messages_.texts(), std::vector<Text>{warning});
     EXPECT_EQ(db_.RecordCount(), 2);
 
     db_.GoTo(2);  // doc current while "txt" is typed
     extensionBox_.value = "txt";
+    AddRecord(context_);
+    EXPECT_EQ(messages_.texts(), (std::vector<Text>{warning, warning}));
+    EXPECT_EQ(db_.RecordCount(), 2);
+    EXPECT_EQ(db_.RecordNumber(), 1);
+
+    extensionBox_.value = "xls";  // stored nowhere
     AddRecord(context_);
     EXPECT_EQ(db_.RecordCount(), 3);
     EXPECT_EQ(db_.RecordNumber(), 3);

@@ -12,6 +12,7 @@ TEST(ParseExchangeText, WorkedExamples) {
         Text text;
         std::vector<ImportEntry> entries;
     };
+    const Text lowestLead = "\x80";
     const std::vector<Case> cases = {
         {"", {}},
         {"txt,,,Text file", {{"txt", "Text file"}}},
@@ -31,6 +32,10 @@ TEST(ParseExchangeText, WorkedExamples) {
         {"txt,,,line 1\r\nline 2", {{"txt", "line 1\r\nline 2"}}},
         // A lead byte takes the next byte along, so no separator starts there.
         {"a\x81;;;b", {{"a\x81;;;b", ""}}},
+        // So does 0x80, the lowest lead byte.
+        {"a" + lowestLead + ";;;b", {{"a" + lowestLead + ";;;b", ""}}},
+        {"x,,," + lowestLead + ";;;;y,,,z", {{"x", lowestLead + ";"}, {"y", "z"}}},
+        {lowestLead + ",,,,a", {{lowestLead + ",", "a"}}},
         {"\xD6\xD0,,,\xCE\xC4;;;x\x81", {{"\xD6\xD0", "\xCE\xC4"}, {"x\x81", ""}}},
         {std::string("a\0b,,,c", 7), {{std::string("a\0b", 3), "c"}}},
     };

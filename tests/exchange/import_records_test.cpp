@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <unistd.h>
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -298,6 +299,61 @@ TEST_F(ImportRecordsTest, EntriesWithoutDuplicatesAreAllAppendedRepeatsIncluded)
     EXPECT_EQ(Records(), (std::vector<std::pair<Text, Text>>{
                              {"doc", "note of doc"}, {"new", "1"}, {"new", "2"}, {"", ""}}));
     EXPECT_EQ(messages_.texts().back(), Done(3, 4));
+}
+
+// A record left delete-marked (a purge that failed, a copy killed between
+// the mark and the purge) is gone for the user: no duplicate, so the
+// imported entry is not dropped for it before the purge removes it.
+TEST_F(ImportRecordsTest, ARecordMarkedBeforeTheImportIsNoDuplicate) {
+    Append({"doc", "txt"});
+    ASSERT_TRUE(db_.MarkDeleted());
+    settings_.selected = DuplicatePolicy::Keep;
+    Import("TXT,,,imported");
+    EXPECT_EQ(Records(),
+              (std::vector<std::pair<Text, Text>>{{"doc", "note of doc"}, {"TXT", "imported"}}));
+    EXPECT_EQ(messages_.texts(), std::vector<Text>{Done(1, 2)});
+}
+
+// Nothing selected reads as Manual: a question, not a silent decision.
+TEST_F(ImportRecordsTest, ThePolicyIsReadFromTheRadioButtonsInTheirOrder) {
+    class Selection : public ImportSettings {
+      public:
+        explicit Selection(std::vector<DuplicatePolicy> selected)
+            : selected_(std::move(selected)) {}
+        bool isSelected(DuplicatePolicy policy) const override {
+            return std::find(selected_.begin(), selected_.end(), policy) != selected_.end();
+        }
+        bool isPanelShown() const override { return false; }
+        void setPanelShown(bool) override {}
+        void setCloseButtonDefault(bool) override {}
+
+      private:
+        std::vector<DuplicatePolicy> selected_;
+    };
+    using P = DuplicatePolicy;
+    const std::pair<std::vector<P>, P> cases[] = {
+        {{}, P::Manual},
+        {{P::Keep}, P::Keep},
+        {{P::Overwrite}, P::Overwrite},
+        {{P::Auto}, P::Auto},
+        {{P::Manual}, P::Manual},
+        {{P::Keep, P::Overwrite, P::Auto, P::Manual}, P::Keep},
+        {{P::Overwrite, P::Auto}, P::Overwrite},
+        {{P::Auto, P::Manual}, P::Auto},
+    };
+    for (const auto& [selected, policy] : cases) {
+        EXPECT_EQ(ReadDuplicatePolicy(Selection(selected)), policy) << selected.size();
+    }
+
+    Append({"txt"});
+    Selection none({});
+    messages_.answers = {MessageAnswer::Yes};
+    ImportContext context{db_, none, input_, messages_};
+    input_.text = "txt,,,imported";
+    ImportRecords(context);
+    ASSERT_EQ(messages_.shown.size(), 2u);
+    EXPECT_EQ(messages_.shown[0].kind, MessageKind::YesNoCancel);
+    EXPECT_EQ(messages_.shown[1].message, Done(0, 1));
 }
 
 // A store whose write of the merge fails, as on a full disk.

@@ -10,6 +10,8 @@ namespace {
 // "中" in GBK, and a double-byte character whose trail byte is the ASCII "a".
 constexpr char kZhong[] = "\xD6\xD0";
 constexpr char kTrailA[] = "\xB0\x61";
+// The lowest lead byte: the byte after it, ASCII or not, is its trail byte.
+constexpr char kLowestLead[] = "\x80";
 
 TEST(TextOperations, CutsCountBytes) {
     struct Case {
@@ -68,6 +70,11 @@ TEST(TextOperations, FindStepsOverDoubleByteCharacters) {
         {Text("x") + kZhong + "y", kZhong, 1, false, 2},
         {"\xD6\xD0\xD0", "\xD0", 1, false, 3},
         {"<LINK>x", "<link>", 1, true, 1},
+        {Text(kLowestLead) + "a", "a", 1, false, -1},
+        {Text(kLowestLead) + "A", "a", 1, true, -1},
+        {Text(kLowestLead) + "aa", "a", 1, false, 3},
+        {Text(kLowestLead) + "Aa", "A", 1, true, 3},
+        {"\x7F" + Text("a"), "a", 1, false, 2},  // the highest single byte
     };
     for (const Case& c : cases) {
         EXPECT_EQ(find(c.t, c.s, c.start, c.ignoreCase), c.expected)
@@ -79,6 +86,9 @@ TEST(TextOperations, CaseChangesAsciiLettersOnly) {
     EXPECT_EQ(upper(Text("a") + kTrailA + "z\xA3\xE1"), Text("A") + kTrailA + "Z\xA3\xE1");
     EXPECT_EQ(lower(Text("A\xB0\x41Z")), Text("a\xB0\x41z"));
     EXPECT_EQ(upper("\x81"), "\x81");  // a lone lead byte at the end
+    EXPECT_EQ(lower(Text(kLowestLead) + "AB"), Text(kLowestLead) + "Ab");
+    EXPECT_EQ(upper(Text(kLowestLead) + "ab"), Text(kLowestLead) + "aB");
+    EXPECT_EQ(lower("\x7F" + Text("AB")), "\x7F" + Text("ab"));
 }
 
 TEST(TextOperations, SplitKeepsEmptyPiecesButNoneAfterATrailingSeparator) {
@@ -98,6 +108,10 @@ TEST(TextOperations, SplitKeepsEmptyPiecesButNoneAfterATrailingSeparator) {
         // 0x81 takes the first ";" as its trail byte, so no separator follows
         {"a\x81;;;b", ";;;", {"a\x81;;;b"}},
         {"ab\x81", ";", {"ab\x81"}},
+        // and so does the lowest lead byte
+        {"a" + Text(kLowestLead) + ";;;b", ";;;", {"a" + Text(kLowestLead) + ";;;b"}},
+        {"a" + Text(kLowestLead) + ";;;;b", ";;;", {"a" + Text(kLowestLead) + ";", "b"}},
+        {Text(kLowestLead) + ";a;b", ";", {Text(kLowestLead) + ";a", "b"}},
         {Text(kZhong) + "," + kZhong, ",", {kZhong, kZhong}},
     };
     for (const Case& c : cases) {

@@ -17,6 +17,8 @@ TEST(NormaliseKey, FoldsCaseAndBlanksOfWholeCharacters) {
         {"\xA3\xE4\xA3\xEF", "\xA3\xE4\xA3\xEF"},  // full-width letters stay
         {"\xB0\x61x", "\xB0\x61X"},                // trail byte "a" is not a letter
         {"\xB0\x20x", "\xB0\x20X"},                // nor is a trail byte a blank
+        {"\x80\x20x", "\x80\x20X"},                // 0x80, the lowest lead byte, too
+        {"\x80\x61 b", "\x80\x61\x42"},            // its trail "a" stays, "b" is folded
         {"   ", ""},
         {"", ""},
         {std::string("ab\0cd", 5), "AB"},
