@@ -161,7 +161,7 @@ void SearchWindow::placeBesideParent() {
 
 void SearchWindow::showResults() {
     model_->resultsChanged();
-    countLabel->setText(U("找到 %1 条记录").arg(static_cast<qulonglong>(search_.Results().size())));
+    countLabel->setText(U("找到 %1 条记录").arg(static_cast<qulonglong>(search_.ResultCount())));
     if (model_->rowCount() > 0) {
         resultList->setCurrentIndex(model_->index(0, 0));
     }

@@ -171,6 +171,7 @@ class ExtensionDatabase::Impl {
         numbers_ = {};
         numbered_.reset();
         cursor_ = 1;
+        changes_ = {true, {}};
         found_ = false;
         if (db_ != nullptr) {
             sqlite3_close(db_);
@@ -446,6 +447,8 @@ class ExtensionDatabase::Impl {
             (index_ && !index_->removeAllKeys()) || !advanceStamp() || !transaction.commit()) {
             return false;
         }
+        // Emptied at once, without a row-by-row delete the hook would see.
+        changes_ = {true, {}};
         numbers_.cleared();
         cursor_ = 1;
         return true;
@@ -620,6 +623,7 @@ class ExtensionDatabase::Impl {
         Statement firstId;
         Statement exists;
         Statement nextId;
+        Statement readIdentified;
     };
 
     void setLogKeptOnClose(bool kept) {
@@ -730,12 +734,63 @@ class ExtensionDatabase::Impl {
     // are counted again before the change commits.
     static void rowChanged(void* self, int operation, const char* database, const char* table,
                            sqlite3_int64 id) {
-        if (operation != SQLITE_UPDATE && std::strcmp(database, "main") == 0 &&
-            std::strcmp(table, "records") == 0) {
-            static_cast<Impl*>(self)->blocks_.touched(id);
+        if (std::strcmp(database, "main") != 0 || std::strcmp(table, "records") != 0) {
+            return;
         }
+        Impl& impl = *static_cast<Impl*>(self);
+        if (operation != SQLITE_UPDATE) {
+            impl.blocks_.touched(id);
+        }
+        impl.noteChanged(id);
     }
 
+    // Past this many the listeners are told that everything changed.
+    static constexpr std::size_t kNamedChanges = 4096;
+
+    void noteChanged(long long id) {
+        if (changes_.all) {
+            return;
+        }
+        if (!changes_.ids.empty() && changes_.ids.back() == id) {
+            return;
+        }
+        if (changes_.ids.size() >= kNamedChanges) {
+            changes_.all = true;
+            changes_.ids = {};
+            return;
+        }
+        changes_.ids.push_back(id);
+    }
+
+  public:
+    RecordChanges takeRecordChanges() {
+        RecordChanges taken = std::move(changes_);
+        changes_ = {};
+        std::sort(taken.ids.begin(), taken.ids.end());
+        taken.ids.erase(std::unique(taken.ids.begin(), taken.ids.end()), taken.ids.end());
+        return taken;
+    }
+
+    long long otherConnectionsVersion() {
+        if (db_ == nullptr) {
+            return -1;
+        }
+        return readVersion(statements_.mainVersion);
+    }
+
+    bool readIdentifiedRecords(const IdentifiedVisitor& visit) {
+        if (db_ == nullptr || !sync()) {
+            return false;
+        }
+        auto use = statements_.readIdentified.use();
+        int result = SQLITE_ROW;
+        while ((result = use.step()) == SQLITE_ROW) {
+            visit(use.integer(0), use.view(1), use.view(2));
+        }
+        return result == SQLITE_DONE;
+    }
+
+  private:
     // `changed` tells whether another connection had committed.
     bool follow(bool* changed = nullptr) {
         const long long main = readVersion(statements_.mainVersion);
@@ -1051,17 +1106,20 @@ class ExtensionDatabase::Impl {
             Statement(db_, "SELECT id, extension, length(annotation) FROM records ORDER BY id");
         s.advanceStamp = Statement(db_, store::kAdvanceStampSql);
         s.firstId = Statement(db_, "SELECT id FROM records ORDER BY id LIMIT 1");
+        s.readIdentified =
+            Statement(db_, "SELECT id, extension, annotation FROM records ORDER BY id");
         s.exists = Statement(db_, "SELECT 1 FROM records WHERE id = ?1");
         s.nextId = Statement(db_, "SELECT id FROM records WHERE id > ?1 ORDER BY id LIMIT 1");
         numbers_ = store::RecordNumbers(db_);
         blocks_ = store::NumberBlocks(db_);
         sqlite3_update_hook(db_, &rowChanged, this);
-        const bool prepared =
-            s.mainVersion.valid() && s.read[0].valid() && s.read[1].valid() && s.write[0].valid() &&
-            s.write[1].valid() && s.append.valid() && s.mark.valid() && s.anyMarked.valid() &&
-            s.markedIds.valid() && s.purgeMarked.valid() && s.remove.valid() &&
-            s.readRange.valid() && s.readSummaries.valid() && s.advanceStamp.valid() &&
-            s.firstId.valid() && s.exists.valid() && s.nextId.valid() && numbers_.valid();
+        const bool prepared = s.mainVersion.valid() && s.read[0].valid() && s.read[1].valid() &&
+                              s.write[0].valid() && s.write[1].valid() && s.append.valid() &&
+                              s.mark.valid() && s.anyMarked.valid() && s.markedIds.valid() &&
+                              s.purgeMarked.valid() && s.remove.valid() && s.readRange.valid() &&
+                              s.readSummaries.valid() && s.advanceStamp.valid() &&
+                              s.firstId.valid() && s.exists.valid() && s.nextId.valid() &&
+                              s.readIdentified.valid() && numbers_.valid();
         return prepared ? SQLITE_OK : sqlite3_extended_errcode(db_);
     }
 
@@ -1148,6 +1206,8 @@ class ExtensionDatabase::Impl {
         sqlite3_int64 changes = 0;
     };
     std::optional<Numbered> numbered_;
+    // What this connection changed, for the listeners (see TakeRecordChanges).
+    RecordChanges changes_;
     // The versions of the two files last seen, to notice other connections.
     long long seenMain_ = -1;
     long long seenIndex_ = -1;
@@ -1238,6 +1298,15 @@ bool ExtensionDatabase::ReadSummaries(const SummaryVisitor& visit) {
 }
 std::optional<Text> ExtensionDatabase::ReadFieldOf(RecordId id, int field) {
     return impl_->readFieldOf(id, field);
+}
+bool ExtensionDatabase::ReadIdentifiedRecords(const IdentifiedVisitor& visit) {
+    return impl_->readIdentifiedRecords(visit);
+}
+ExtensionDatabase::RecordChanges ExtensionDatabase::TakeRecordChanges() {
+    return impl_->takeRecordChanges();
+}
+long long ExtensionDatabase::OtherConnectionsVersion() {
+    return impl_->otherConnectionsVersion();
 }
 bool ExtensionDatabase::WriteBothFields(const Text& extension, const Text& annotation) {
     return impl_->writeBothFields(extension, annotation);
