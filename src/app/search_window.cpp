@@ -1,5 +1,7 @@
 #include "app/search_window.h"
 
+#include <QTimer>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -87,6 +89,11 @@ SearchWindow::SearchWindow(RecordSearch& search, QWidget* parent)
     QObject::connect(resultList, &QAbstractItemView::doubleClicked, this,
                      [this](const QModelIndex& index) { choose(index.row()); });
     search_.onResultsChanged = [this] { showResults(); };
+    // Another copy (or the command line) may commit while the list is shown:
+    // a look at the file's data version now and then costs next to nothing.
+    followTimer_ = new QTimer(this);
+    followTimer_->setInterval(kFollowIntervalMs);
+    QObject::connect(followTimer_, &QTimer::timeout, this, [this] { search_.FollowOtherCopies(); });
     searchBox->installEventFilter(this);
     resultList->installEventFilter(this);
     if (parent != nullptr) {
@@ -111,6 +118,7 @@ void SearchWindow::open() {
         placeBesideParent();
     }
     show();
+    followTimer_->start();
     raise();
     activateWindow();
     searchBox->setFocus();
@@ -181,6 +189,13 @@ void SearchWindow::chooseCurrent() {
     }
 }
 
+bool SearchWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) {
+        search_.FollowOtherCopies();
+    }
+    return QWidget::event(event);
+}
+
 bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parent()) {
         if (event->type() == QEvent::Hide || event->type() == QEvent::Close) {
@@ -213,6 +228,7 @@ void SearchWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void SearchWindow::closeEvent(QCloseEvent* event) {
+    followTimer_->stop();
     search_.Stop();
     model_->resultsChanged();
     countLabel->clear();

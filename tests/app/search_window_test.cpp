@@ -14,12 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/application.h"
 #include "app/search_result_model.h"
 #include "app/search_window.h"
 #include "platform/gbk.h"
 #include "platform/literal.h"
 #include "support/fakes.h"
+#include "support/real_program.h"
 #include "support/temp_dir.h"
 
 namespace kavrun::testing {
@@ -200,6 +203,38 @@ TEST_F(SearchWindowTest, TheListFollowsTheRecordsAsTheyChange) {
     ASSERT_TRUE(db.RemoveAll());
     EXPECT_TRUE(Shown(window).empty());
     EXPECT_EQ(window->countLabel->text(), QString::fromUtf8("找到 0 条记录"));
+}
+
+// The command line run by the user while the list is open: the real program,
+// a process of its own, imports into the same file. The open list picks up
+// the new record and the overwritten one's new annotation without a keystroke.
+TEST_F(SearchWindowTest, TheOpenListFollowsAnImportByTheCommandLine) {
+    SearchWindow* window = OpenWithCtrlF();
+    ASSERT_NE(window, nullptr);
+    QTest::keyClicks(window->searchBox, "doc");
+    ASSERT_EQ(Shown(window).size(), 2u);
+
+    const std::filesystem::path input = dir_ / "in.txt";
+    std::ofstream(input, std::ios::binary) << "rtf,,,Rich text, a doc of sorts;;;doc,,,Word 97";
+    QProcess program;
+    program.setProcessEnvironment(
+        RealProgramEnvironment(dir_ / "data", QString::fromStdString((dir_ / "run").string())));
+    std::filesystem::create_directories(dir_ / "run");
+    std::filesystem::permissions(dir_ / "run", std::filesystem::perms::owner_all);
+    ASSERT_EQ(RunRealProgram(program, {"--database",
+                                       QString::fromStdString((dir_ / "extensions.edb").string()),
+                                       "--import", QString::fromStdString(input.string()),
+                                       "--policy", "overwrite"}),
+              0)
+        << program.readAllStandardError().toStdString();
+
+    // Far more than the list needs to look; nothing is typed meanwhile.
+    const Rows expected{{"docx", QString::fromUtf8("Word 2007 文档")},
+                        {"rtf", "Rich text, a doc of sorts"},
+                        {"doc", "Word 97"}};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Shown(window) == expected; }, 10000));
+    EXPECT_EQ(Shown(window), expected);
+    EXPECT_EQ(window->countLabel->text(), QString::fromUtf8("找到 3 条记录"));
 }
 
 TEST_F(SearchWindowTest, RowsAreGivenToTheListInChunks) {
