@@ -252,8 +252,13 @@ class ExtensionDatabase::Impl {
         // Back to the number this cursor last had: the record is known.
         const long long count = recordCount();
         cursor_ = std::clamp<long long>(number, 1, std::max<long long>(count, 1));
-        if (numbered_ && numbered_->number == *cursor_.number() && numberedStillHolds()) {
-            cursor_.setBoth(numbered_->number, numbered_->id);
+        // The record is taken now, so that the cursor stays on it whatever
+        // another copy removes before it.
+        const long long at = *cursor_.number();
+        if (numbered_ && numbered_->number == at && numberedStillHolds()) {
+            cursor_.setBoth(at, numbered_->id);
+        } else if (const std::optional<long long> id = idAt(at)) {
+            cursor_.setBoth(at, *id);
         }
         return true;
     }
@@ -837,6 +842,10 @@ class ExtensionDatabase::Impl {
         if (mainChanged) {
             numbers_.forget();
             found_ = false;
+            // The cursor stays on its record; the number is worked out anew.
+            if (cursor_.id()) {
+                cursor_.setRecord(*cursor_.id());
+            }
         }
         if (index_ && (mainChanged || indexChanged)) {
             refreshIndex();

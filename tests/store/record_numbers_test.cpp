@@ -110,8 +110,10 @@ class RecordNumbersTest : public StoreTest {
         EXPECT_EQ(db.RecordNumber(), 1);
         EXPECT_EQ(db.ReadField(kExtensionField), model_.front());
         std::vector<Text> walked;
-        ASSERT_TRUE(db.ReadRecords(1, count, [&walked](long long, const Text& extension,
-                                                       const Text&) { walked.push_back(extension); }));
+        ASSERT_TRUE(
+            db.ReadRecords(1, count, [&walked](long long, const Text& extension, const Text&) {
+                walked.push_back(extension);
+            }));
         EXPECT_EQ(walked, model_);
     }
 };
@@ -133,8 +135,8 @@ TEST_F(RecordNumbersTest, NumbersAgreeWithTheRecordsThroughEveryKindOfChange) {
             case 1: {  // a whole run of ids, more than a block
                 const long long from = 1 + Pick(model_.size() / 2);
                 std::vector<long long> numbers;
-                for (long long n = from; n < from + 300 && n <= static_cast<long long>(model_.size());
-                     ++n) {
+                for (long long n = from;
+                     n < from + 300 && n <= static_cast<long long>(model_.size()); ++n) {
                     numbers.push_back(n);
                 }
                 Purge(db_, numbers);
@@ -216,6 +218,20 @@ TEST_F(RecordNumbersTest, TheCurrentRecordRemovedByAnotherCopyGivesWayToTheNext)
     EXPECT_EQ(db_.ReadField(kExtensionField), model_[299]);
     EXPECT_EQ(db_.RecordNumber(), 300);
     Check(db_, "the other copy's delete");
+
+    // Records before the current one removed by another copy: the cursor
+    // stays on its record, whose number drops.
+    ASSERT_TRUE(db_.GoTo(400));
+    ASSERT_EQ(db_.ReadField(kExtensionField), model_[399]);
+    const Text current = model_[399];
+    {
+        ExtensionDatabase other;
+        Start(other, path_);
+        Purge(other, {1, 2});
+    }
+    EXPECT_EQ(db_.ReadField(kExtensionField), current);
+    EXPECT_EQ(db_.RecordNumber(), 398);
+    Check(db_, "the other copy's deletes before the cursor");
 }
 
 // A lookup, the first after the store opens, reads a few pages: the table
