@@ -645,7 +645,13 @@ class ExtensionDatabase::Impl {
 
     // Follows what other connections committed, then makes sure the map is
     // there. False when the file could not be read.
-    bool sync() { return follow(); }
+    // Every change and every walk starts here. A change that succeeded
+    // added its notes to the block counts before it committed, so notes
+    // still held were left by one that failed and was rolled back.
+    bool sync() {
+        blocks_.forgetNotes();
+        return follow();
+    }
 
     // Where numbers come from: the index's block counts while the index is
     // current, else the map of all ids.
@@ -743,11 +749,15 @@ class ExtensionDatabase::Impl {
             return;
         }
         Impl& impl = *static_cast<Impl*>(self);
-        if (operation != SQLITE_UPDATE) {
-            impl.blocks_.touched(id);
+        if (operation == SQLITE_INSERT) {
+            impl.blocks_.noted(id, +1);
+        } else if (operation == SQLITE_DELETE) {
+            impl.blocks_.noted(id, -1);
         }
         impl.noteChanged(id);
     }
+
+    static void rolledBack(void* self) { static_cast<Impl*>(self)->blocks_.forgetNotes(); }
 
     // Past this many the listeners are told that everything changed.
     static constexpr std::size_t kNamedChanges = 4096;
@@ -1030,10 +1040,10 @@ class ExtensionDatabase::Impl {
     bool advanceStamp() {
         if (!index_) {
             // The index, and its counts, are rebuilt when next attached.
-            blocks_.forgetTouched();
+            blocks_.forgetNotes();
             return statements_.advanceStamp.use().run();
         }
-        return blocks_.recount() && index_->advanceStamp();
+        return blocks_.apply() && index_->advanceStamp();
     }
 
     int readSchema() {
@@ -1122,6 +1132,7 @@ class ExtensionDatabase::Impl {
         numbers_ = store::RecordNumbers(db_);
         blocks_ = store::NumberBlocks(db_);
         sqlite3_update_hook(db_, &rowChanged, this);
+        sqlite3_rollback_hook(db_, &rolledBack, this);
         const bool prepared = s.mainVersion.valid() && s.read[0].valid() && s.read[1].valid() &&
                               s.write[0].valid() && s.write[1].valid() && s.append.valid() &&
                               s.mark.valid() && s.anyMarked.valid() && s.markedIds.valid() &&

@@ -25,10 +25,10 @@ constexpr char kIdOfSql[] =
     "SELECT r.id FROM target, main.records AS r WHERE r.id >= (target.block << 8) "
     "ORDER BY r.id LIMIT 1 OFFSET (SELECT offset FROM target)";
 
-constexpr char kRecountSql[] =
-    "INSERT OR REPLACE INTO enx.number_blocks(block, live) "
-    "SELECT ?1, count(*) FROM main.records WHERE id >= (?1 << 8) AND id < ((?1 + 1) << 8)";
-constexpr char kDropEmptySql[] = "DELETE FROM enx.number_blocks WHERE block = ?1 AND live = 0";
+constexpr char kAddSql[] =
+    "INSERT INTO enx.number_blocks(block, live) VALUES(?1, ?2) "
+    "ON CONFLICT(block) DO UPDATE SET live = live + excluded.live";
+constexpr char kDropEmptySql[] = "DELETE FROM enx.number_blocks WHERE block = ?1 AND live <= 0";
 
 }  // namespace
 
@@ -39,9 +39,9 @@ bool NumberBlocks::prepare() {
     count_ = Statement(db_, kCountSql);
     numberOf_ = Statement(db_, kNumberOfSql);
     idOf_ = Statement(db_, kIdOfSql);
-    recount_ = Statement(db_, kRecountSql);
+    add_ = Statement(db_, kAddSql);
     dropEmpty_ = Statement(db_, kDropEmptySql);
-    if (!count_.valid() || !numberOf_.valid() || !idOf_.valid() || !recount_.valid() ||
+    if (!count_.valid() || !numberOf_.valid() || !idOf_.valid() || !add_.valid() ||
         !dropEmpty_.valid()) {
         reset();
         return false;
@@ -53,7 +53,7 @@ void NumberBlocks::reset() {
     count_ = {};
     numberOf_ = {};
     idOf_ = {};
-    recount_ = {};
+    add_ = {};
     dropEmpty_ = {};
 }
 
@@ -92,21 +92,30 @@ std::optional<long long> NumberBlocks::idOf(long long number) {
     return use.integer(0);
 }
 
-bool NumberBlocks::recount() {
-    if (touched_.empty()) {
+bool NumberBlocks::apply() {
+    if (notes_.empty()) {
         return true;
     }
     if (!prepare()) {
         return false;
     }
-    std::sort(touched_.begin(), touched_.end());
-    touched_.erase(std::unique(touched_.begin(), touched_.end()), touched_.end());
-    for (const long long block : touched_) {
-        if (!recount_.use().bind(1, block).run() || !dropEmpty_.use().bind(1, block).run()) {
+    std::sort(notes_.begin(), notes_.end(),
+              [](const Note& a, const Note& b) { return a.block < b.block; });
+    for (std::size_t i = 0; i < notes_.size();) {
+        const long long block = notes_[i].block;
+        long long change = 0;
+        for (; i < notes_.size() && notes_[i].block == block; ++i) {
+            change += notes_[i].change;
+        }
+        if (change == 0) {
+            continue;
+        }
+        if (!add_.use().bind(1, block).bind(2, change).run() ||
+            (change < 0 && !dropEmpty_.use().bind(1, block).run())) {
             return false;
         }
     }
-    touched_.clear();
+    notes_.clear();
     return true;
 }
 

@@ -7,10 +7,10 @@
 // table. The counts are part of the index: built with it, kept with its
 // stamp, so they are trusted exactly when the index is current.
 //
-// Every committing change passes the blocks it touched to `recount` before it
-// advances the stamp; a block is counted again from the records, so a block
-// named that did not change (a change rolled back) costs a little time and
-// never a wrong count.
+// Every row this connection adds or removes is noted as it happens (the
+// connection's update hook); a committing change adds the notes to the
+// counts before it advances the stamp. Notes left by a change that failed
+// and was rolled back are dropped before the next change begins.
 
 #include <sqlite3.h>
 
@@ -40,17 +40,20 @@ class NumberBlocks {
     // The id of record `number` (1 to count); nothing beyond the last.
     std::optional<long long> idOf(long long number);
 
-    // Notes a row added or removed by this connection.
-    void touched(long long id) {
+    // Notes a row added (+1) or removed (-1) by this connection.
+    void noted(long long id, int change) {
         const long long block = NumberBlockOf(id);
-        if (touched_.empty() || touched_.back() != block) {
-            touched_.push_back(block);
+        if (!notes_.empty() && notes_.back().block == block) {
+            notes_.back().change += change;
+        } else {
+            notes_.push_back({block, change});
         }
     }
-    // Counts the touched blocks again, inside the caller's transaction.
-    bool recount();
-    // What was touched is covered by a rebuild of the whole index.
-    void forgetTouched() { touched_.clear(); }
+    // Adds the notes to the counts, inside the caller's transaction.
+    bool apply();
+    // Drops the notes: what they noted was rolled back, or a rebuild of the
+    // whole index covers it.
+    void forgetNotes() { notes_.clear(); }
     // The tables were made anew: statements prepared on the old ones go.
     void reset();
 
@@ -58,11 +61,15 @@ class NumberBlocks {
     bool prepare();
 
     sqlite3* db_ = nullptr;
-    std::vector<long long> touched_;
+    struct Note {
+        long long block;
+        long long change;
+    };
+    std::vector<Note> notes_;
     Statement count_;
     Statement numberOf_;
     Statement idOf_;
-    Statement recount_;
+    Statement add_;
     Statement dropEmpty_;
 };
 

@@ -4,6 +4,7 @@
 // restarts; and a lookup reads a few pages whatever the size of the table.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <random>
@@ -232,6 +233,33 @@ TEST_F(RecordNumbersTest, TheCurrentRecordRemovedByAnotherCopyGivesWayToTheNext)
     EXPECT_EQ(db_.ReadField(kExtensionField), current);
     EXPECT_EQ(db_.RecordNumber(), 398);
     Check(db_, "the other copy's deletes before the cursor");
+}
+
+// An append that fails half-way inside a batch (its record written, its key
+// refused) is rolled back alone; the batch goes on and commits. The counts
+// behind the numbers must not keep the record that never was.
+TEST_F(RecordNumbersTest, AChangeThatFailedHalfWayLeavesNoCountBehind) {
+    AppendMany(db_, 300);
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(db_.IndexPath(kIndexName).c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON keys "
+                           "WHEN new.key = CAST('BAD' AS BLOB) "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    ASSERT_TRUE(db_.BeginBatch());
+    ASSERT_TRUE(db_.AppendRecord("before", "n"));
+    model_.push_back("before");
+    EXPECT_FALSE(db_.AppendRecord("bad", "n"));
+    ASSERT_TRUE(db_.AppendRecord("after", "n"));
+    model_.push_back("after");
+    ASSERT_TRUE(db_.EndBatch(true));
+    Check(db_, "the batch with a failed append");
+    db_.Close();
+    Start(db_, path_);
+    Check(db_, "a restart");
 }
 
 // A lookup, the first after the store opens, reads a few pages: the table
