@@ -172,7 +172,7 @@ class ExtensionDatabase::Impl {
         numbered_.reset();
         cursor_ = 1;
         changes_ = {true, {}};
-        found_ = false;
+        found_.reset();
         if (db_ != nullptr) {
             sqlite3_close(db_);
             db_ = nullptr;
@@ -203,7 +203,7 @@ class ExtensionDatabase::Impl {
         if (field == 0) {
             return fail(StoreProblem::Failed);
         }
-        found_ = false;
+        found_.reset();
         return attachIndex(indexPath(indexName), {flags, field, width(field)});
     }
 
@@ -244,7 +244,7 @@ class ExtensionDatabase::Impl {
         if (db_ == nullptr) {
             return false;
         }
-        found_ = false;
+        found_.reset();
         if (number <= 1) {
             cursor_ = 1;  // whatever the count: the clamp gives 1
             return true;
@@ -283,7 +283,7 @@ class ExtensionDatabase::Impl {
     }
 
     bool findByIndex(const Text& value) {
-        found_ = false;
+        found_.reset();
         if (db_ == nullptr || !index_) {
             return false;
         }
@@ -334,7 +334,7 @@ class ExtensionDatabase::Impl {
             }
             // Its number is worked out only when someone asks for it.
             cursor_.setRecord(*foundId);
-            found_ = true;
+            found_.set = true;
             return true;
         }
         return findWithoutIndex(key);
@@ -371,7 +371,7 @@ class ExtensionDatabase::Impl {
     }
 
     bool writeField(int field, const Text& value) {
-        found_ = false;
+        found_.reset();
         if (db_ == nullptr) {
             return false;
         }
@@ -381,7 +381,7 @@ class ExtensionDatabase::Impl {
     }
 
     bool writeBothFields(const Text& extension, const Text& annotation) {
-        found_ = false;
+        found_.reset();
         if (db_ == nullptr) {
             return false;
         }
@@ -392,7 +392,7 @@ class ExtensionDatabase::Impl {
     }
 
     bool appendRecord(const Text& extension, const Text& annotation) {
-        found_ = false;
+        found_.reset();
         if (db_ == nullptr) {
             return false;
         }
@@ -410,7 +410,7 @@ class ExtensionDatabase::Impl {
     }
 
     bool markDeleted() {
-        found_ = false;
+        found_.reset();
         if (db_ == nullptr || !sync()) {
             return false;
         }
@@ -419,7 +419,7 @@ class ExtensionDatabase::Impl {
     }
 
     bool purgeDeleted() {
-        found_ = false;
+        found_.reset();
         if (db_ == nullptr) {
             return false;
         }
@@ -443,7 +443,7 @@ class ExtensionDatabase::Impl {
     }
 
     bool removeAll() {
-        found_ = false;
+        found_.reset();
         if (db_ == nullptr) {
             return false;
         }
@@ -460,7 +460,7 @@ class ExtensionDatabase::Impl {
     }
 
     bool rebuildIndex() {
-        found_ = false;
+        found_.reset();
         if (db_ == nullptr || !index_) {
             return false;
         }
@@ -537,7 +537,7 @@ class ExtensionDatabase::Impl {
     }
 
     bool applyMerge(std::span<const RecordId> removals, std::span<const NewRecord> additions) {
-        found_ = false;
+        found_.reset();
         if (db_ == nullptr) {
             return false;
         }
@@ -585,13 +585,13 @@ class ExtensionDatabase::Impl {
     }
 
     bool beginBatch() {
-        found_ = false;
+        found_.reset();
         return db_ != nullptr && sqlite3_get_autocommit(db_) != 0 &&
                store::execute(db_, "BEGIN IMMEDIATE");
     }
 
     bool endBatch(bool commit) {
-        found_ = false;
+        found_.reset();
         if (db_ == nullptr || sqlite3_get_autocommit(db_) != 0) {
             return false;
         }
@@ -851,7 +851,7 @@ class ExtensionDatabase::Impl {
         seenIndex_ = indexVersion;
         if (mainChanged) {
             numbers_.forget();
-            found_ = false;
+            found_.reset();
             // The cursor stays on its record; the number is worked out anew.
             if (cursor_.id()) {
                 cursor_.setRecord(*cursor_.id());
@@ -1239,7 +1239,12 @@ class ExtensionDatabase::Impl {
     bool indexStale_ = false;
     // The fields of the record the last search found, for the reads that
     // follow it; dropped by every other operation.
-    bool found_ = false;
+    struct FoundMark {
+        bool set = false;
+        void reset() { set = false; }
+        explicit operator bool() const { return set; }
+    };
+    FoundMark found_;
     std::array<Text, 2> foundFields_;
     Statements statements_;
     std::unique_ptr<store::IndexFile> index_;
