@@ -109,8 +109,9 @@ class ExtensionDatabase {
     // Why the last Open, Create or CreateIndex failed.
     virtual StoreProblem LastProblem() const;
 
-    // Reads the record-number map now rather than at the first lookup; for
-    // the moment after the window is shown.
+    // Catches up with other copies' commits. Record numbers need nothing
+    // read ahead: with a current index a number costs a few pages whatever
+    // the size of the table.
     void PrepareRecordNumbers();
 
     // Whether any record is delete-marked: what a purge would remove. One
