@@ -2,8 +2,12 @@
 //
 //   kavrun_bench_import_once prepare FOLDER N   database of N records and import text
 //   kavrun_bench_import_once kavrun FOLDER      the program's import (Auto)
-//   kavrun_bench_import_once floor FOLDER       the floor: parse, then insert the
-//                                               appended rows in one transaction
+//   kavrun_bench_import_once floor FOLDER       the lower bound: parse, then insert
+//                                               the appended rows in one transaction
+//   kavrun_bench_import_once fair FOLDER        the fair floor: parse, remove the
+//                                               replaced rows and their keys, insert
+//                                               the new rows and their keys, in one
+//                                               transaction with the program's settings
 //
 // The two runs print "seconds peak_megabytes" for the work after the text is
 // in memory; bench/run.sh runs them side by side and prints the ratios.
@@ -15,11 +19,15 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "bench_support.h"
 #include "exchange/exchange_text.h"
@@ -87,6 +95,76 @@ void FloorImport(const std::filesystem::path& database, Text text) {
     sqlite3_close(db);
 }
 
+// The same physical change as the import, without its decisions: the stored
+// records that the longer duplicates replace go with their keys, the rows the
+// import appends come with theirs (inserted in key order, as a sorted pass
+// would), all in one transaction, with the store's settings on both files.
+void FairFloorImport(const std::filesystem::path& database, Text text) {
+    const std::vector<ImportEntryView> entries = ParseExchangeViews(text);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const std::string index = (database.parent_path() / "\xE6\xBE\x88\xE5\xB2\x9A.ENX").string();
+    sqlite3_stmt* attach = nullptr;
+    sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS enx", -1, &attach, nullptr);
+    sqlite3_bind_text(attach, 1, index.c_str(), -1, SQLITE_STATIC);
+    sqlite3_step(attach);
+    sqlite3_finalize(attach);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY; "
+                 "PRAGMA enx.journal_mode=WAL; PRAGMA enx.synchronous=NORMAL; BEGIN IMMEDIATE",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* removeRow = nullptr;
+    sqlite3_stmt* removeKey = nullptr;
+    sqlite3_stmt* insertRow = nullptr;
+    sqlite3_stmt* insertKey = nullptr;
+    sqlite3_prepare_v2(db, "DELETE FROM records WHERE id = ?1", -1, &removeRow, nullptr);
+    sqlite3_prepare_v2(db, "DELETE FROM enx.keys WHERE key = ?1 AND id = ?2", -1, &removeKey,
+                       nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO records(extension, annotation, marked) VALUES(?1, ?2, 0)",
+                       -1, &insertRow, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO enx.keys(key, id) VALUES(?1, ?2)", -1, &insertKey, nullptr);
+    std::vector<std::pair<Text, long long>> newKeys;
+    // Entry j (from 1) duplicates stored record j, whose id is j.
+    for (std::size_t j = 1; j <= entries.size(); ++j) {
+        if (j % 4 != 0) {
+            continue;
+        }
+        const Text key = NormaliseKey(entries[j - 1].extension);
+        sqlite3_bind_blob(removeKey, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(removeKey, 2, static_cast<long long>(j));
+        sqlite3_step(removeKey);
+        sqlite3_reset(removeKey);
+        sqlite3_bind_int64(removeRow, 1, static_cast<long long>(j));
+        sqlite3_step(removeRow);
+        sqlite3_reset(removeRow);
+    }
+    for (std::size_t j = 1; j <= entries.size(); ++j) {
+        if (j % 2 == 0 && j % 4 != 0) {
+            continue;  // a shorter duplicate: dropped
+        }
+        const ImportEntryView& entry = entries[j - 1];
+        sqlite3_bind_blob(insertRow, 1, entry.extension.data(),
+                          static_cast<int>(entry.extension.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(insertRow, 2, entry.annotation.data(),
+                          static_cast<int>(entry.annotation.size()), SQLITE_STATIC);
+        sqlite3_step(insertRow);
+        sqlite3_reset(insertRow);
+        newKeys.emplace_back(NormaliseKey(entry.extension), sqlite3_last_insert_rowid(db));
+    }
+    std::sort(newKeys.begin(), newKeys.end());
+    for (const auto& [key, id] : newKeys) {
+        sqlite3_bind_blob(insertKey, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(insertKey, 2, id);
+        sqlite3_step(insertKey);
+        sqlite3_reset(insertKey);
+    }
+    for (sqlite3_stmt* statement : {removeRow, removeKey, insertRow, insertKey}) {
+        sqlite3_finalize(statement);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
 void KavrunImport(const std::filesystem::path& database, Text text) {
     ExtensionDatabase db;
     OpenIndexed(db, database);
@@ -122,6 +200,8 @@ int main(int argc, char** argv) {
         KavrunImport(folder / "bench.edb", std::move(loaded));
     } else if (mode == "floor") {
         FloorImport(folder / "bench.edb", std::move(loaded));
+    } else if (mode == "fair") {
+        FairFloorImport(folder / "bench.edb", std::move(loaded));
     } else {
         return 2;
     }

@@ -150,7 +150,7 @@ void BM_ExportFloor(benchmark::State& state) {
 
 // Each kavrun measurement right beside its floor, sizes in turn.
 void Sizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(100000)->Arg(1000000);
+    benchmark->Arg(10000)->Arg(100000)->Arg(1000000);
 }
 BENCHMARK(BM_LookupFloor)->Apply(Sizes)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Lookup)->Apply(Sizes)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -11,7 +11,7 @@ SearchResultModel::SearchResultModel(RecordSearch& search, QObject* parent)
 
 void SearchResultModel::resultsChanged() {
     beginResetModel();
-    shown_ = static_cast<int>(std::min<std::size_t>(kChunk, search_.Results().size()));
+    shown_ = static_cast<int>(std::min<std::size_t>(kChunk, search_.ResultCount()));
     read_.clear();
     endResetModel();
 }
@@ -62,7 +62,7 @@ QVariant SearchResultModel::headerData(int section, Qt::Orientation orientation,
 }
 
 bool SearchResultModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && static_cast<std::size_t>(shown_) < search_.Results().size();
+    return !parent.isValid() && static_cast<std::size_t>(shown_) < search_.ResultCount();
 }
 
 void SearchResultModel::fetchMore(const QModelIndex& parent) {
@@ -70,7 +70,7 @@ void SearchResultModel::fetchMore(const QModelIndex& parent) {
         return;
     }
     const int more = static_cast<int>(
-        std::min<std::size_t>(kChunk, search_.Results().size() - static_cast<std::size_t>(shown_)));
+        std::min<std::size_t>(kChunk, search_.ResultCount() - static_cast<std::size_t>(shown_)));
     beginInsertRows(QModelIndex(), shown_, shown_ + more - 1);
     shown_ += more;
     endInsertRows();

@@ -1,5 +1,7 @@
 #include "app/search_window.h"
 
+#include <QTimer>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -89,6 +91,11 @@ SearchWindow::SearchWindow(RecordSearch& search, QWidget* parent)
     QObject::connect(resultList, &QAbstractItemView::doubleClicked, this,
                      [this](const QModelIndex& index) { choose(index.row()); });
     search_.onResultsChanged = [this] { showResults(); };
+    // Another copy (or the command line) may commit while the list is shown:
+    // a look at the file's data version now and then costs next to nothing.
+    followTimer_ = new QTimer(this);
+    followTimer_->setInterval(kFollowIntervalMs);
+    QObject::connect(followTimer_, &QTimer::timeout, this, [this] { search_.FollowOtherCopies(); });
     searchBox->installEventFilter(this);
     resultList->installEventFilter(this);
     if (parent != nullptr) {
@@ -113,6 +120,7 @@ void SearchWindow::open() {
         placeBesideParent();
     }
     show();
+    followTimer_->start();
     raise();
     activateWindow();
     searchBox->setFocus();
@@ -163,7 +171,7 @@ void SearchWindow::placeBesideParent() {
 
 void SearchWindow::showResults() {
     model_->resultsChanged();
-    countLabel->setText(U("找到 %1 条记录").arg(static_cast<qulonglong>(search_.Results().size())));
+    countLabel->setText(U("找到 %1 条记录").arg(static_cast<qulonglong>(search_.ResultCount())));
     if (model_->rowCount() > 0) {
         resultList->setCurrentIndex(model_->index(0, 0));
     }
@@ -181,6 +189,13 @@ void SearchWindow::chooseCurrent() {
     if (current.isValid()) {
         choose(current.row());
     }
+}
+
+bool SearchWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) {
+        search_.FollowOtherCopies();
+    }
+    return QWidget::event(event);
 }
 
 bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -215,6 +230,7 @@ void SearchWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void SearchWindow::closeEvent(QCloseEvent* event) {
+    followTimer_->stop();
     search_.Stop();
     model_->resultsChanged();
     countLabel->clear();

@@ -7,6 +7,7 @@
 #include "platform/text.h"
 
 class QLabel;
+class QTimer;
 class QLineEdit;
 class QTreeView;
 
@@ -36,7 +37,11 @@ class SearchWindow : public QWidget {
     QTreeView* resultList;
     QLabel* countLabel;
 
+    // How often the shown list looks for another copy's commits.
+    static constexpr int kFollowIntervalMs = 250;
+
   protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -52,6 +57,7 @@ class SearchWindow : public QWidget {
 
     RecordSearch& search_;
     SearchResultModel* model_;
+    QTimer* followTimer_;
     bool placed_ = false;
 };
 

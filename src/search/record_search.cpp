@@ -19,7 +19,7 @@ RecordSearch::RecordSearch(ExtensionDatabase& database) : database_(database) {}
 
 bool RecordSearch::Start() {
     started_ = true;
-    const bool loaded = snapshot_.Load(database_);
+    const bool loaded = reload();
     run();
     return loaded;
 }
@@ -27,39 +27,107 @@ bool RecordSearch::Start() {
 void RecordSearch::Stop() {
     started_ = false;
     snapshot_.Clear();
-    std::vector<long long>().swap(results_);
+    std::vector<RecordId>().swap(resultIds_);
+    std::vector<long long>().swap(numbers_);
+    numbersCurrent_ = false;
+}
+
+// Everything read anew; what this copy changed before is part of it.
+bool RecordSearch::reload() {
+    seenVersion_ = database_.OtherConnectionsVersion();
+    database_.TakeRecordChanges();
+    return snapshot_.Load(database_);
 }
 
 void RecordSearch::SetNeedle(const Text& needle) {
     needle_ = needle;
     if (started_) {
+        if (database_.OtherConnectionsVersion() != seenVersion_) {
+            reload();
+        }
         run();
     }
+}
+
+bool RecordSearch::FollowOtherCopies() {
+    if (!started_ || database_.OtherConnectionsVersion() == seenVersion_) {
+        return false;
+    }
+    reload();
+    run();
+    return true;
 }
 
 void RecordSearch::RecordsChanged() {
     if (!started_) {
         return;
     }
-    snapshot_.Load(database_);
-    run();
+    if (database_.OtherConnectionsVersion() != seenVersion_) {
+        reload();
+        run();
+        return;
+    }
+    const ExtensionDatabase::RecordChanges changes = database_.TakeRecordChanges();
+    if (changes.all) {
+        reload();
+        run();
+        return;
+    }
+    if (!database_.IsOpen()) {
+        snapshot_.Clear();
+        run();
+        return;
+    }
+    snapshot_.Update(database_, changes.ids);
+    // Only the changed records can have joined or left the results.
+    for (const RecordId id : changes.ids) {
+        const auto place = std::lower_bound(resultIds_.begin(), resultIds_.end(), id);
+        const bool listed = place != resultIds_.end() && *place == id;
+        const bool holds = snapshot_.Holds(id, needle_);
+        if (listed && !holds) {
+            resultIds_.erase(place);
+        } else if (!listed && holds) {
+            resultIds_.insert(place, id);
+        }
+    }
+    changed();
+}
+
+const std::vector<long long>& RecordSearch::Results() {
+    if (!numbersCurrent_) {
+        numbers_.clear();
+        numbers_.reserve(resultIds_.size());
+        const std::vector<RecordId>& order = snapshot_.Order();
+        auto from = order.begin();
+        for (const RecordId id : resultIds_) {
+            from = std::lower_bound(from, order.end(), id);
+            numbers_.push_back((from - order.begin()) + 1);
+        }
+        numbersCurrent_ = true;
+    }
+    return numbers_;
 }
 
 std::optional<FoundRecord> RecordSearch::Row(std::size_t index) {
-    if (index >= results_.size()) {
+    if (index >= resultIds_.size()) {
         return std::nullopt;
     }
-    std::optional<FoundRecord> row;
-    const long long number = results_[index];
-    database_.ReadRecords(number, number,
-                          [&row](long long, const Text& extension, const Text& annotation) {
-                              row = FoundRecord{extension, FirstLine(annotation)};
-                          });
-    return row;
+    const RecordId id = resultIds_[index];
+    const std::optional<Text> extension = database_.ReadFieldOf(id, kExtensionField);
+    const std::optional<Text> annotation = database_.ReadFieldOf(id, kAnnotationField);
+    if (!extension || !annotation) {
+        return std::nullopt;
+    }
+    return FoundRecord{*extension, FirstLine(*annotation)};
 }
 
 void RecordSearch::run() {
-    results_ = snapshot_.Find(needle_);
+    resultIds_ = snapshot_.Find(needle_).ids;
+    changed();
+}
+
+void RecordSearch::changed() {
+    numbersCurrent_ = false;
     if (onResultsChanged) {
         onResultsChanged();
     }

@@ -3,11 +3,13 @@
 // The search of the stored records by a part of their extension or
 // annotation: the needle is matched on characters (never across a GBK
 // character boundary), ASCII case ignored, nothing else folded; an empty
-// needle lists every record. Results are record numbers in number order.
+// needle lists every record. Results are in number order.
 //
-// While started, the search holds the records in memory and reads them again
-// whenever they change, so its results stay current; stopped, it holds
-// nothing.
+// While started, the search holds the records in memory and keeps them
+// current: a change this copy made is applied record by record, together
+// with the results; a change another copy committed (seen by the file's data
+// version, as the lookup sees it) makes it read them all again. Stopped, it
+// holds nothing.
 
 #include <cstddef>
 #include <functional>
@@ -43,12 +45,16 @@ class RecordSearch {
     void SetNeedle(const Text& needle);
     const Text& Needle() const { return needle_; }
 
-    // The records changed: while started, reads them again and runs the
-    // needle again.
+    // This copy changed records: while started, what it changed is read
+    // again and the results follow.
     void RecordsChanged();
+    // Reads everything again when another copy committed a change since the
+    // last look; true when it did.
+    bool FollowOtherCopies();
 
-    // Record numbers of the matches, ascending.
-    const std::vector<long long>& Results() const { return results_; }
+    // Record numbers of the matches, ascending (worked out when asked for).
+    const std::vector<long long>& Results();
+    std::size_t ResultCount() const { return resultIds_.size(); }
     // The row of a result, read from the store; nothing when the index is
     // out of range or the record cannot be read.
     std::optional<FoundRecord> Row(std::size_t index);
@@ -57,12 +63,17 @@ class RecordSearch {
     std::function<void()> onResultsChanged;
 
   private:
+    bool reload();
     void run();
+    void changed();
 
     ExtensionDatabase& database_;
     RecordSnapshot snapshot_;
     Text needle_;
-    std::vector<long long> results_;
+    std::vector<RecordId> resultIds_;
+    std::vector<long long> numbers_;
+    bool numbersCurrent_ = false;
+    long long seenVersion_ = -1;
     bool started_ = false;
 };
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "platform/gbk.h"
 #include "store/database_file.h"
 #include "store/index_file.h"
+#include "store/number_blocks.h"
 #include "store/record_numbers.h"
 #include "store/schema.h"
 #include "store/sqlite_statement.h"
@@ -165,9 +167,13 @@ class ExtensionDatabase::Impl {
         if (db_ != nullptr && sqlite3_get_autocommit(db_) == 0) {
             store::execute(db_, "ROLLBACK");
         }
+        blocks_ = {};
         index_.reset();
         statements_ = {};
         numbers_ = {};
+        numbered_.reset();
+        cursor_ = 1;
+        changes_ = {true, {}};
         found_.reset();
         if (db_ != nullptr) {
             sqlite3_close(db_);
@@ -207,10 +213,34 @@ class ExtensionDatabase::Impl {
         if (db_ == nullptr || !sync()) {
             return 0;
         }
-        return numbers_.count();
+        return countRecords().value_or(0);
     }
 
-    long long recordNumber() const { return db_ == nullptr ? 0 : cursor_; }
+    long long recordNumber() {
+        if (db_ == nullptr) {
+            return 0;
+        }
+        if (cursor_.number()) {
+            return *cursor_.number();
+        }
+        if (!sync()) {
+            return 1;
+        }
+        // The record the cursor holds: its number now.
+        const std::optional<long long> id = currentId();
+        if (!id) {
+            return cursor_.number().value_or(1);
+        }
+        if (!cursor_.number()) {
+            const std::optional<long long> number = numberAt(*id);
+            if (!number) {
+                return 1;
+            }
+            cursor_.setBoth(*number, *id);
+            numbered_ = Numbered{*number, *id, seenMain_, sqlite3_total_changes64(db_)};
+        }
+        return *cursor_.number();
+    }
 
     bool goTo(long long number) {
         if (db_ == nullptr) {
@@ -221,19 +251,29 @@ class ExtensionDatabase::Impl {
             cursor_ = 1;  // whatever the count: the clamp gives 1
             return true;
         }
+        // Back to the number this cursor last had: the record is known.
         const long long count = recordCount();
         cursor_ = std::clamp<long long>(number, 1, std::max<long long>(count, 1));
+        // The record is taken now, so that the cursor stays on it whatever
+        // another copy removes before it.
+        const long long at = *cursor_.number();
+        if (numbered_ && numbered_->number == at && numberedStillHolds()) {
+            cursor_.setBoth(at, numbered_->id);
+        } else if (const std::optional<long long> id = idAt(at)) {
+            cursor_.setBoth(at, *id);
+        }
         return true;
     }
 
-    bool isBeforeFirst() { return db_ != nullptr && (recordCount() == 0 || cursor_ < 1); }
+    bool isBeforeFirst() { return db_ != nullptr && (!sync() || !currentId()); }
 
     bool isAfterLast() {
         if (db_ == nullptr) {
             return false;
         }
-        const long long count = recordCount();
-        return count == 0 || cursor_ > count;
+        // The cursor never rests past the last record but when another copy
+        // removed records under it.
+        return !sync() || !currentId();
     }
 
     bool hasMarked() { return db_ != nullptr && hasMarkedRecords().value_or(false); }
@@ -251,20 +291,21 @@ class ExtensionDatabase::Impl {
         }
         const Text key = index_->keyOf(value);
         for (int attempt = 0; attempt < 2; ++attempt) {
-            if (!numbers_.loaded() && !numbers_.load()) {
+            const std::optional<long long> fromId = firstIdFromCursor();
+            if (!fromId) {
                 return false;
             }
-            const long long fromId = firstIdFromCursor();
             std::optional<long long> foundId;
-            std::array<Text, 2> fields;
             int result = SQLITE_ROW;
             {
                 auto use = index_->find().use();
-                use.bindBytesInPlace(1, key).bind(2, fromId);
+                use.bindBytesInPlace(1, key).bind(2, *fromId);
                 result = use.step();
                 if (result == SQLITE_ROW) {
                     foundId = use.integer(0);
-                    fields = {use.bytes(1), use.bytes(2)};
+                    // Into the buffers of the last find: no allocation.
+                    foundFields_[0].assign(use.view(1));
+                    foundFields_[1].assign(use.view(2));
                 } else if (result == SQLITE_DONE) {
                     result = SQLITE_ROW;
                 }
@@ -293,12 +334,9 @@ class ExtensionDatabase::Impl {
             if (!foundId) {
                 return false;
             }
-            const long long number = numbers_.numberOf(*foundId);
-            if (number == 0) {
-                return false;
-            }
-            cursor_ = number;
-            found_ = std::move(fields);
+            // Its number is worked out only when someone asks for it.
+            cursor_.setRecord(*foundId);
+            found_.set = true;
             return true;
         }
         return findWithoutIndex(key);
@@ -310,15 +348,16 @@ class ExtensionDatabase::Impl {
         }
         // The fields of a record just found were read with it.
         if (found_) {
-            return (*found_)[static_cast<std::size_t>(field - 1)];
+            return foundFields_[static_cast<std::size_t>(field - 1)];
         }
-        if (!numbers_.loaded() && !numbers_.load()) {
+        if (!sync()) {
             return {};
         }
-        if (cursor_ < 1 || cursor_ > numbers_.count()) {
+        const std::optional<long long> id = currentId();
+        if (!id) {
             return {};
         }
-        return readFieldOf(numbers_.idOf(cursor_), field).value_or(Text());
+        return readFieldOf(*id, field).value_or(Text());
     }
 
     std::optional<Text> readFieldOf(RecordId id, int field) {
@@ -368,19 +407,19 @@ class ExtensionDatabase::Impl {
             return false;
         }
         numbers_.appended(*id);
-        cursor_ = recordCount();
+        cursor_.setRecord(*id);
         return true;
     }
 
     bool markDeleted() {
         found_.reset();
-        if (db_ == nullptr || !hasCurrentRecord()) {
+        if (db_ == nullptr) {
             return false;
         }
         // A mark advances the stamp: whether a record is marked decides
         // whether an import that read it may count it as a duplicate.
         Transaction transaction(db_);
-        if (!transaction.begun()) {
+        if (!transaction.begun() || !sync()) {
             return false;
         }
         const std::optional<long long> id = currentId();
@@ -422,6 +461,8 @@ class ExtensionDatabase::Impl {
             (index_ && !index_->removeAllKeys()) || !advanceStamp() || !transaction.commit()) {
             return false;
         }
+        // Emptied at once, without a row-by-row delete the hook would see.
+        changes_ = {true, {}};
         numbers_.cleared();
         cursor_ = 1;
         return true;
@@ -448,14 +489,17 @@ class ExtensionDatabase::Impl {
         if (db_ == nullptr || !sync()) {
             return false;
         }
-        const long long count = numbers_.count();
         first = std::max<long long>(first, 1);
-        last = std::min(last, count);
         if (first > last) {
             return true;
         }
+        // Past the last record there is no id, and nothing to read.
+        const std::optional<long long> firstId = idAt(first);
+        if (!firstId) {
+            return countRecords().has_value();
+        }
         auto use = statements_.readRange.use();
-        use.bind(1, numbers_.idOf(first)).bind(2, last - first + 1);
+        use.bind(1, *firstId).bind(2, last - first + 1);
         long long number = first;
         int result = SQLITE_ROW;
         while ((result = use.step()) == SQLITE_ROW) {
@@ -511,7 +555,7 @@ class ExtensionDatabase::Impl {
         // commit by another copy after the look above is seen at the next
         // one, which forgets the map again.
         std::optional<std::vector<long long>> ids;
-        if (!numbers_.loaded()) {
+        if (!numbers_.loaded() && !blocksUsable()) {
             ids.emplace();
         }
         auto use = statements_.readSummaries.use();
@@ -567,20 +611,6 @@ class ExtensionDatabase::Impl {
             return 0;
         }
         return numberAt(use.integer(0)).value_or(0);
-    }
-
-    // The id of the current record; nothing when there is none.
-    std::optional<long long> currentId() {
-        if (!hasCurrentRecord()) {
-            return std::nullopt;
-        }
-        return numbers_.idOf(cursor_);
-    }
-
-    // The number of the record with this id; nothing when it is gone.
-    std::optional<long long> numberAt(long long id) {
-        const long long number = numbers_.numberOf(id);
-        return number == 0 ? std::nullopt : std::optional<long long>(number);
     }
 
     bool applyMerge(std::span<const RecordId> removals, std::span<const NewRecord> additions) {
@@ -667,7 +697,7 @@ class ExtensionDatabase::Impl {
             numbers_.forget();
             indexStale_ = index_ && !index_->isCurrent();
         }
-        goTo(cursor_);
+        goTo(cursor_.number() ? *cursor_.number() : recordNumber());
         return done;
     }
 
@@ -688,6 +718,10 @@ class ExtensionDatabase::Impl {
         Statement advanceStamp;
         Statement findWithoutIndex;
         Statement readStamp;
+        Statement firstId;
+        Statement exists;
+        Statement nextId;
+        Statement readIdentified;
     };
 
     void setLogKeptOnClose(bool kept) {
@@ -704,13 +738,167 @@ class ExtensionDatabase::Impl {
 
     // Follows what other connections committed, then makes sure the map is
     // there. False when the file could not be read.
+    // Every change and every walk starts here. A change that succeeded
+    // added its notes to the block counts before it committed, so notes
+    // still held were left by one that failed and was rolled back.
     bool sync() {
-        if (!follow()) {
-            return false;
-        }
-        return numbers_.loaded() || numbers_.load();
+        blocks_.forgetNotes();
+        return follow();
     }
 
+    // Where numbers come from: the index's block counts while the index is
+    // current, else the map of all ids.
+    bool blocksUsable() const { return index_ && !indexStale_; }
+
+    bool mapReady() { return numbers_.loaded() || numbers_.load(); }
+
+    std::optional<long long> countRecords() {
+        if (blocksUsable()) {
+            return blocks_.count();
+        }
+        if (!mapReady()) {
+            return std::nullopt;
+        }
+        return numbers_.count();
+    }
+
+    // The id of record `number`; nothing past the last record.
+    std::optional<long long> idAt(long long number) {
+        if (number < 1) {
+            return std::nullopt;
+        }
+        if (number == 1) {
+            auto use = statements_.firstId.use();
+            if (use.step() != SQLITE_ROW) {
+                return std::nullopt;
+            }
+            return use.integer(0);
+        }
+        if (blocksUsable()) {
+            return blocks_.idOf(number);
+        }
+        if (!mapReady() || number > numbers_.count()) {
+            return std::nullopt;
+        }
+        return numbers_.idOf(number);
+    }
+
+    // The number of the record with this id; nothing when it is gone.
+    std::optional<long long> numberAt(long long id) {
+        if (blocksUsable()) {
+            return blocks_.numberOf(id);
+        }
+        if (!mapReady()) {
+            return std::nullopt;
+        }
+        const long long number = numbers_.numberOf(id);
+        return number == 0 ? std::nullopt : std::optional<long long>(number);
+    }
+
+    bool recordExists(long long id) {
+        auto use = statements_.exists.use();
+        use.bind(1, id);
+        return use.step() == SQLITE_ROW;
+    }
+
+    // The id of the current record; nothing when the table is empty (or the
+    // cursor lies past the last record after another copy removed some).
+    std::optional<long long> currentId() {
+        if (cursor_.id()) {
+            if (recordExists(*cursor_.id())) {
+                return cursor_.id();
+            }
+            // Removed by another copy: the record that moved into its place,
+            // or the last one when it was the last.
+            const long long gone = *cursor_.id();
+            auto use = statements_.nextId.use();
+            use.bind(1, gone);
+            if (use.step() == SQLITE_ROW) {
+                cursor_.setRecord(use.integer(0));
+                return cursor_.id();
+            }
+            cursor_ = std::max<long long>(countRecords().value_or(1), 1);
+        }
+        const long long number = cursor_.number().value_or(1);
+        const std::optional<long long> id = idAt(number);
+        if (id) {
+            cursor_.setBoth(number, *id);
+        }
+        return id;
+    }
+
+    // Whether the number last worked out for a record still belongs to it:
+    // nothing changed since, here or in another copy.
+    bool numberedStillHolds() const {
+        return numbered_ && numbered_->mainVersion == seenMain_ &&
+               numbered_->changes == sqlite3_total_changes64(db_);
+    }
+
+    // Rows of the records added or removed by this connection: their blocks
+    // are counted again before the change commits.
+    static void rowChanged(void* self, int operation, const char* database, const char* table,
+                           sqlite3_int64 id) {
+        if (std::strcmp(database, "main") != 0 || std::strcmp(table, "records") != 0) {
+            return;
+        }
+        Impl& impl = *static_cast<Impl*>(self);
+        if (operation == SQLITE_INSERT) {
+            impl.blocks_.noted(id, +1);
+        } else if (operation == SQLITE_DELETE) {
+            impl.blocks_.noted(id, -1);
+        }
+        impl.noteChanged(id);
+    }
+
+    static void rolledBack(void* self) { static_cast<Impl*>(self)->blocks_.forgetNotes(); }
+
+    // Past this many the listeners are told that everything changed.
+    static constexpr std::size_t kNamedChanges = 4096;
+
+    void noteChanged(long long id) {
+        if (changes_.all) {
+            return;
+        }
+        if (!changes_.ids.empty() && changes_.ids.back() == id) {
+            return;
+        }
+        if (changes_.ids.size() >= kNamedChanges) {
+            changes_.all = true;
+            changes_.ids = {};
+            return;
+        }
+        changes_.ids.push_back(id);
+    }
+
+  public:
+    RecordChanges takeRecordChanges() {
+        RecordChanges taken = std::move(changes_);
+        changes_ = {};
+        std::sort(taken.ids.begin(), taken.ids.end());
+        taken.ids.erase(std::unique(taken.ids.begin(), taken.ids.end()), taken.ids.end());
+        return taken;
+    }
+
+    long long otherConnectionsVersion() {
+        if (db_ == nullptr) {
+            return -1;
+        }
+        return readVersion(statements_.mainVersion);
+    }
+
+    bool readIdentifiedRecords(const IdentifiedVisitor& visit) {
+        if (db_ == nullptr || !sync()) {
+            return false;
+        }
+        auto use = statements_.readIdentified.use();
+        int result = SQLITE_ROW;
+        while ((result = use.step()) == SQLITE_ROW) {
+            visit(use.integer(0), use.view(1), use.view(2));
+        }
+        return result == SQLITE_DONE;
+    }
+
+  private:
     // `changed` tells whether another connection had committed.
     bool follow(bool* changed = nullptr) {
         const long long main = readVersion(statements_.mainVersion);
@@ -757,6 +945,10 @@ class ExtensionDatabase::Impl {
         if (mainChanged) {
             numbers_.forget();
             found_.reset();
+            // The cursor stays on its record; the number is worked out anew.
+            if (cursor_.id()) {
+                cursor_.setRecord(*cursor_.id());
+            }
         }
         if (index_ && (mainChanged || indexChanged)) {
             refreshIndex();
@@ -777,6 +969,7 @@ class ExtensionDatabase::Impl {
     }
 
     bool attachIndex(const std::filesystem::path& file, const store::IndexSettings& settings) {
+        blocks_.reset();  // its statements read the index file
         index_.reset();
         statements_.indexVersion = {};
         int result = SQLITE_OK;
@@ -820,39 +1013,40 @@ class ExtensionDatabase::Impl {
                                     column + ", ?3, ?4) = ?1 AND id >= ?2 ORDER BY id LIMIT 1";
             statements_.findWithoutIndex = Statement(db_, sql);
         }
-        if (!numbers_.loaded() && !numbers_.load()) {
+        const std::optional<long long> fromId = firstIdFromCursor();
+        if (!fromId) {
             return false;
         }
         auto use = statements_.findWithoutIndex.use();
         use.bindBytes(1, key)
-            .bind(2, firstIdFromCursor())
+            .bind(2, *fromId)
             .bind(3, index_->settings().flags)
             .bind(4, index_->settings().width);
         if (use.step() != SQLITE_ROW) {
             return false;
         }
-        const long long number = numbers_.numberOf(use.integer(0));
-        if (number == 0) {
-            return false;
-        }
-        cursor_ = number;
+        cursor_.setRecord(use.integer(0));
         return true;
     }
 
-    // The lowest id a search from the cursor may find.
-    long long firstIdFromCursor() const {
-        if (cursor_ < 1) {
-            return 0;
+    // The lowest id a search from the cursor may find: every id from the
+    // first record, the record's own when it is known; nothing when the
+    // file could not be read.
+    std::optional<long long> firstIdFromCursor() {
+        if (cursor_.id()) {
+            return cursor_.id();
         }
-        if (cursor_ > numbers_.count()) {
-            return std::numeric_limits<long long>::max();
+        const long long number = cursor_.number().value_or(1);
+        if (number <= 1) {
+            return std::numeric_limits<long long>::min();
         }
-        return numbers_.idOf(cursor_);
-    }
-
-    bool hasCurrentRecord() {
-        const long long count = recordCount();
-        return count > 0 && cursor_ >= 1 && cursor_ <= count;
+        const std::optional<long long> id = idAt(number);
+        if (id) {
+            return id;
+        }
+        // Past the last record: nothing is found.
+        return countRecords() ? std::optional<long long>(std::numeric_limits<long long>::max())
+                              : std::nullopt;
     }
 
     std::optional<bool> hasMarkedRecords() {
@@ -937,7 +1131,12 @@ class ExtensionDatabase::Impl {
     }
 
     bool advanceStamp() {
-        return index_ ? index_->advanceStamp() : statements_.advanceStamp.use().run();
+        if (!index_) {
+            // The index, and its counts, are rebuilt when next attached.
+            blocks_.forgetNotes();
+            return statements_.advanceStamp.use().run();
+        }
+        return blocks_.apply() && index_->advanceStamp();
     }
 
     int readSchema() {
@@ -1018,12 +1217,22 @@ class ExtensionDatabase::Impl {
         s.readSummaries = Statement(
             db_, "SELECT id, extension, length(annotation), marked FROM records ORDER BY id");
         s.advanceStamp = Statement(db_, store::kAdvanceStampSql);
+        s.firstId = Statement(db_, "SELECT id FROM records ORDER BY id LIMIT 1");
+        s.readIdentified =
+            Statement(db_, "SELECT id, extension, annotation FROM records ORDER BY id");
+        s.exists = Statement(db_, "SELECT 1 FROM records WHERE id = ?1");
+        s.nextId = Statement(db_, "SELECT id FROM records WHERE id > ?1 ORDER BY id LIMIT 1");
         numbers_ = store::RecordNumbers(db_);
+        blocks_ = store::NumberBlocks(db_);
+        sqlite3_update_hook(db_, &rowChanged, this);
+        sqlite3_rollback_hook(db_, &rolledBack, this);
         const bool prepared = s.mainVersion.valid() && s.read[0].valid() && s.read[1].valid() &&
                               s.write[0].valid() && s.write[1].valid() && s.append.valid() &&
                               s.mark.valid() && s.anyMarked.valid() && s.markedIds.valid() &&
                               s.purgeMarked.valid() && s.remove.valid() && s.readRange.valid() &&
-                              s.readSummaries.valid() && s.advanceStamp.valid() && numbers_.valid();
+                              s.readSummaries.valid() && s.advanceStamp.valid() &&
+                              s.firstId.valid() && s.exists.valid() && s.nextId.valid() &&
+                              s.readIdentified.valid() && numbers_.valid();
         return prepared ? SQLITE_OK : sqlite3_extended_errcode(db_);
     }
 
@@ -1058,10 +1267,14 @@ class ExtensionDatabase::Impl {
     }
 
     bool writeFieldInTransaction(int field, const Text& value) {
-        if ((field != kExtensionField && field != kAnnotationField) || !hasCurrentRecord()) {
+        if (field != kExtensionField && field != kAnnotationField) {
             return false;
         }
-        const long long id = numbers_.idOf(cursor_);
+        const std::optional<long long> current = currentId();
+        if (!current) {
+            return false;
+        }
+        const long long id = *current;
         const Text stored = StoredValue(value, width(field));
         const std::optional<Text> old = readFieldOf(id, field);
         if (!old) {
@@ -1094,8 +1307,20 @@ class ExtensionDatabase::Impl {
     std::filesystem::path path_;
     std::array<Text, 2> fieldNames_;
     std::array<int, 2> fieldWidths_{kExtensionWidth, kAnnotationWidth};
-    long long cursor_ = 1;
+    store::Cursor cursor_;
     store::RecordNumbers numbers_;
+    store::NumberBlocks blocks_;
+    // The number last worked out for a record, so that going back to it
+    // (as a lookup that found nothing does) needs no new count.
+    struct Numbered {
+        long long number = 0;
+        long long id = 0;
+        long long mainVersion = 0;
+        sqlite3_int64 changes = 0;
+    };
+    std::optional<Numbered> numbered_;
+    // What this connection changed, for the listeners (see TakeRecordChanges).
+    RecordChanges changes_;
     // The versions of the two files last seen, to notice other connections.
     long long seenMain_ = -1;
     long long seenIndex_ = -1;
@@ -1107,7 +1332,13 @@ class ExtensionDatabase::Impl {
     bool indexStale_ = false;
     // The fields of the record the last search found, for the reads that
     // follow it; dropped by every other operation.
-    std::optional<std::array<Text, 2>> found_;
+    struct FoundMark {
+        bool set = false;
+        void reset() { set = false; }
+        explicit operator bool() const { return set; }
+    };
+    FoundMark found_;
+    std::array<Text, 2> foundFields_;
     Statements statements_;
     std::unique_ptr<store::IndexFile> index_;
     // The stamp the next merge must find, and whether the last one did not.
@@ -1195,6 +1426,15 @@ std::optional<long long> ExtensionDatabase::ChangeStamp() {
 }
 std::optional<Text> ExtensionDatabase::ReadFieldOf(RecordId id, int field) {
     return impl_->readFieldOf(id, field);
+}
+bool ExtensionDatabase::ReadIdentifiedRecords(const IdentifiedVisitor& visit) {
+    return impl_->readIdentifiedRecords(visit);
+}
+ExtensionDatabase::RecordChanges ExtensionDatabase::TakeRecordChanges() {
+    return impl_->takeRecordChanges();
+}
+long long ExtensionDatabase::OtherConnectionsVersion() {
+    return impl_->otherConnectionsVersion();
 }
 bool ExtensionDatabase::WriteBothFields(const Text& extension, const Text& annotation) {
     return impl_->writeBothFields(extension, annotation);

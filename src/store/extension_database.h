@@ -115,8 +115,9 @@ class ExtensionDatabase {
     // Why the last Open, Create or CreateIndex failed.
     virtual StoreProblem LastProblem() const;
 
-    // Reads the record-number map now rather than at the first lookup; for
-    // the moment after the window is shown.
+    // Catches up with other copies' commits. Record numbers need nothing
+    // read ahead: with a current index a number costs a few pages whatever
+    // the size of the table.
     void PrepareRecordNumbers();
 
     // Whether any record is delete-marked: what a purge would remove. One
@@ -142,6 +143,23 @@ class ExtensionDatabase {
     virtual std::optional<long long> ChangeStamp();
     // A field of the record with this id; nothing when it is gone.
     virtual std::optional<Text> ReadFieldOf(RecordId id, int field);
+
+    // Every record with its id, in number order, from one snapshot.
+    using IdentifiedVisitor =
+        std::function<void(RecordId id, std::string_view extension, std::string_view annotation)>;
+    virtual bool ReadIdentifiedRecords(const IdentifiedVisitor& visit);
+
+    // The records this connection added, changed or removed since the last
+    // call (a change rolled back may be named too): their ids, or `all` when
+    // too many changed to name them one by one.
+    struct RecordChanges {
+        bool all = false;
+        std::vector<RecordId> ids;
+    };
+    RecordChanges TakeRecordChanges();
+    // Moves whenever another connection committed a change to the records'
+    // file; -1 when it cannot be read.
+    long long OtherConnectionsVersion();
 
     // Both fields of the current record in one transaction: both or neither.
     virtual bool WriteBothFields(const Text& extension, const Text& annotation);

@@ -146,6 +146,7 @@ bool IndexFile::rebuild() {
                                                            : kFillIndexFromAnnotationSql);
     Statement meta(db_, kWriteIndexMetaSql);
     const bool done = fill.use().bind(1, settings_.flags).bind(2, settings_.width).run() &&
+                      execute(db_, kFillNumberBlocksSql) &&
                       meta.use()
                           .bindText(1, kIndexFormatName)
                           .bind(2, settings_.flags)
@@ -163,7 +164,7 @@ bool IndexFile::dropMarkedKeys() {
 }
 
 bool IndexFile::removeAllKeys() {
-    return execute(db_, "DELETE FROM enx.keys");
+    return execute(db_, "DELETE FROM enx.keys") && execute(db_, "DELETE FROM enx.number_blocks");
 }
 
 bool IndexFile::advanceStamp() {

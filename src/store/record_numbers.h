@@ -1,13 +1,15 @@
 #pragma once
 
-// Record numbers over stable row ids. A record's number is its rank by id, so
-// the map is the sorted list of ids. It is read on first need rather than at
-// open, so a start-up with a current index reads nothing of the table; it is
-// kept up to date by this connection's own changes and read again after
-// another connection committed.
+// Record numbers over stable row ids. A record's number is its rank by id.
+// With a current index the numbers come from its block counts (see
+// number_blocks.h); without one, from this map: the sorted list of all ids,
+// read when a number is first asked for, kept up to date by this
+// connection's own changes and read again after another connection
+// committed.
 
 #include <sqlite3.h>
 
+#include <optional>
 #include <vector>
 
 #include "store/sqlite_statement.h"
@@ -42,6 +44,32 @@ class RecordNumbers {
     Statement readIds_;
     std::vector<long long> ids_;
     bool loaded_ = false;
+};
+
+// The current record: its number, its id, or both. A search or an append
+// knows the record, a GoTo its number; the other is worked out only when a
+// caller asks for it.
+class Cursor {
+  public:
+    Cursor& operator=(long long number) {
+        number_ = number;
+        id_.reset();
+        return *this;
+    }
+    void setRecord(long long id) {
+        id_ = id;
+        number_.reset();
+    }
+    void setBoth(long long number, long long id) {
+        number_ = number;
+        id_ = id;
+    }
+    const std::optional<long long>& number() const { return number_; }
+    const std::optional<long long>& id() const { return id_; }
+
+  private:
+    std::optional<long long> number_ = 1;
+    std::optional<long long> id_;
 };
 
 }  // namespace kavrun::store

@@ -58,11 +58,12 @@ inline constexpr char kNeedsUpgradeSql[] =
     "OR (SELECT count(*) FROM kavrun_meta WHERE key = 'identity') = 0";
 
 // The index file: one row of what it was built for, and the keys.
-inline constexpr char kIndexFormatName[] = "kavrun-index-2";
+inline constexpr char kIndexFormatName[] = "kavrun-index-3";
 
 inline constexpr char kCreateIndexTablesSql[] = R"sql(
 DROP TABLE IF EXISTS enx.keys;
 DROP TABLE IF EXISTS enx.index_meta;
+DROP TABLE IF EXISTS enx.number_blocks;
 CREATE TABLE enx.index_meta(
     format TEXT NOT NULL,
     identity BLOB NOT NULL,
@@ -74,7 +75,15 @@ CREATE TABLE enx.keys(
     key BLOB NOT NULL,
     id INTEGER NOT NULL,
     PRIMARY KEY(key, id)) WITHOUT ROWID;
+CREATE TABLE enx.number_blocks(
+    block INTEGER PRIMARY KEY,
+    live INTEGER NOT NULL);
 )sql";
+
+// How many records each block of 256 ids holds (see number_blocks.h).
+inline constexpr char kFillNumberBlocksSql[] =
+    "INSERT INTO enx.number_blocks(block, live) "
+    "SELECT id >> 8, count(*) FROM main.records GROUP BY id >> 8";
 
 inline constexpr char kWriteIndexMetaSql[] =
     "INSERT INTO enx.index_meta(format, identity, flags, field, width, stamp) "

@@ -14,12 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/application.h"
 #include "app/search_result_model.h"
 #include "app/search_window.h"
 #include "platform/gbk.h"
 #include "platform/literal.h"
 #include "support/fakes.h"
+#include "support/real_program.h"
 #include "support/temp_dir.h"
 
 namespace kavrun::testing {
@@ -200,6 +203,84 @@ TEST_F(SearchWindowTest, TheListFollowsTheRecordsAsTheyChange) {
     ASSERT_TRUE(db.RemoveAll());
     EXPECT_TRUE(Shown(window).empty());
     EXPECT_EQ(window->countLabel->text(), QString::fromUtf8("找到 0 条记录"));
+}
+
+// The command line run by the user while the list is open: the real program,
+// a process of its own, imports into the same file. The open list picks up
+// the new record and the overwritten one's new annotation without a keystroke.
+TEST_F(SearchWindowTest, TheOpenListFollowsAnImportByTheCommandLine) {
+    SearchWindow* window = OpenWithCtrlF();
+    ASSERT_NE(window, nullptr);
+    QTest::keyClicks(window->searchBox, "doc");
+    ASSERT_EQ(Shown(window).size(), 2u);
+
+    const std::filesystem::path input = dir_ / "in.txt";
+    std::ofstream(input, std::ios::binary) << "rtf,,,Rich text, a doc of sorts;;;doc,,,Word 97";
+    QProcess program;
+    program.setProcessEnvironment(
+        RealProgramEnvironment(dir_ / "data", QString::fromStdString((dir_ / "run").string())));
+    std::filesystem::create_directories(dir_ / "run");
+    std::filesystem::permissions(dir_ / "run", std::filesystem::perms::owner_all);
+    ASSERT_EQ(
+        RunRealProgram(
+            program, {"--database", QString::fromStdString((dir_ / "extensions.edb").string()),
+                      "--import", QString::fromStdString(input.string()), "--policy", "overwrite"}),
+        0)
+        << program.readAllStandardError().toStdString();
+
+    // Far more than the list needs to look; nothing is typed meanwhile.
+    const Rows expected{{"docx", QString::fromUtf8("Word 2007 文档")},
+                        {"rtf", "Rich text, a doc of sorts"},
+                        {"doc", "Word 97"}};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Shown(window) == expected; }, 10000));
+    EXPECT_EQ(Shown(window), expected);
+    EXPECT_EQ(window->countLabel->text(), QString::fromUtf8("找到 3 条记录"));
+}
+
+// The index file damaged under the running window (a disk error, another
+// program): a second process looks up and imports through it, and this
+// window's lookups and open list stay right.
+TEST_F(SearchWindowTest, ADamagedIndexFileLeavesLookupsAndTheListRight) {
+    SearchWindow* window = OpenWithCtrlF();
+    ASSERT_NE(window, nullptr);
+    QTest::keyClicks(window->searchBox, "doc");
+    ASSERT_EQ(Shown(window).size(), 2u);
+    const std::filesystem::path index = dir_ / "\xE6\xBE\x88\xE5\xB2\x9A.ENX";
+    ASSERT_TRUE(std::filesystem::exists(index));
+    {
+        std::fstream file(index, std::ios::in | std::ios::out | std::ios::binary);
+        const std::string garbage(8192, '\x5A');
+        file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    }
+    std::filesystem::create_directories(dir_ / "run");
+    std::filesystem::permissions(dir_ / "run", std::filesystem::perms::owner_all);
+    const QString database = QString::fromStdString((dir_ / "extensions.edb").string());
+    const auto run = [this](QProcess& program, const QStringList& arguments) {
+        program.setProcessEnvironment(
+            RealProgramEnvironment(dir_ / "data", QString::fromStdString((dir_ / "run").string())));
+        return RunRealProgram(program, arguments);
+    };
+    QProcess lookup;
+    ASSERT_EQ(run(lookup, {"--database", database, "--lookup", "DOCX"}), 0)
+        << lookup.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(lookup.readAllStandardOutput()).trimmed(),
+              QString::fromUtf8("Word 2007 文档"));
+
+    app_.extensionBox().setText("doc");
+    EXPECT_EQ(app_.annotationBox().text(), Gbk("Word 文档"));
+    app_.extensionBox().setText("png");
+    EXPECT_EQ(app_.annotationBox().text(), Gbk("图像文件"));
+
+    const std::filesystem::path input = dir_ / "in.txt";
+    std::ofstream(input, std::ios::binary) << "odt,,,another doc";
+    QProcess import;
+    ASSERT_EQ(
+        run(import, {"--database", database, "--import", QString::fromStdString(input.string())}),
+        0)
+        << import.readAllStandardError().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Shown(window).size() == 3u; }, 10000));
+    app_.extensionBox().setText("ODT");
+    EXPECT_EQ(app_.annotationBox().text(), "another doc");
 }
 
 TEST_F(SearchWindowTest, RowsAreGivenToTheListInChunks) {
