@@ -28,9 +28,10 @@ cd "$work"
 "$program" --database "$work/records.edb" invoice.jpg >"$work/app.log" 2>&1 &
 app=$!
 
-# The title tells the content while the warning box is up.
+# The title tells the content while the warning box is up (a generous bound:
+# a machine busy with other builds may start the program slowly).
 window=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     window=$(xdotool search --onlyvisible --name 'application/pdf' 2>/dev/null | head -n 1 || true)
     [ -n "$window" ] && break
     sleep 0.1
