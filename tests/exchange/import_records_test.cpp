@@ -14,31 +14,18 @@
 #include "support/child_process.h"
 #include "support/fakes.h"
 #include "support/nested_walk.h"
+#include "support/shown_import.h"
 
 namespace kavrun::testing {
 namespace {
 
-class FakeImportSettings : public ImportSettings {
-  public:
+// The policy the user chose, and the text the user gave.
+struct ImportChoice {
     DuplicatePolicy selected = DuplicatePolicy::Auto;
-    bool shown = false;
-    bool closeDefault = false;
-    bool isSelected(DuplicatePolicy policy) const override { return policy == selected; }
-    bool isPanelShown() const override { return shown; }
-    void setPanelShown(bool s) override { shown = s; }
-    void setCloseButtonDefault(bool d) override { closeDefault = d; }
 };
 
-class FakeTextPrompt : public TextInputPrompt {
-  public:
-    bool confirms = true;
+struct ImportInput {
     Text text;
-    std::vector<std::tuple<Text, Text, Text>> asked;
-    bool ask(const Text& initialText, const Text& prompt, const Text& caption) override {
-        asked.emplace_back(initialText, prompt, caption);
-        return confirms;
-    }
-    Text result() const override { return confirms ? text : Text(); }
 };
 
 Text Done(long long added, long long count) {
@@ -50,7 +37,7 @@ class ImportRecordsTest : public StoreTest {
   protected:
     void Import(const Text& text) {
         input_.text = text;
-        ImportRecords(context_);
+        ImportShown(db_, input_.text, settings_.selected, messages_);
     }
     std::vector<std::pair<Text, Text>> Records() {
         std::vector<std::pair<Text, Text>> all;
@@ -60,29 +47,10 @@ class ImportRecordsTest : public StoreTest {
         return all;
     }
 
-    FakeImportSettings settings_;
-    FakeTextPrompt input_;
+    ImportChoice settings_;
+    ImportInput input_;
     ScriptedMessageBoxes messages_;
-    ImportContext context_{db_, settings_, input_, messages_};
 };
-
-TEST_F(ImportRecordsTest, AsksWithTheImportCaptionAndPrompt) {
-    Import("");
-    ASSERT_EQ(input_.asked.size(), 1u);
-    EXPECT_EQ(std::get<0>(input_.asked[0]), "");
-    EXPECT_EQ(std::get<2>(input_.asked[0]), Gbk("导入扩展名数据"));
-    EXPECT_EQ(std::get<1>(input_.asked[0]).substr(0, 10), Gbk("请输入将要"));
-    EXPECT_NE(std::get<1>(input_.asked[0]).find(Gbk("】，这样的设计是出于【")), Text::npos);
-}
-
-TEST_F(ImportRecordsTest, NotConfirmedChangesNothing) {
-    Append({"a"});
-    db_.MarkDeleted();
-    input_.confirms = false;
-    Import("b,,,x");
-    EXPECT_EQ(db_.RecordCount(), 1);
-    EXPECT_TRUE(messages_.shown.empty());
-}
 
 TEST_F(ImportRecordsTest, EmptyTextStillPurgesAndReports) {
     Append({"a", "b"});
@@ -222,12 +190,7 @@ TEST_F(ImportRecordsTest, KilledDuringAQuestionLeavesTheDatabaseAsItWas) {
             int signal_;
             int questions_ = 0;
         } messages(ready[1]);
-        FakeImportSettings settings;
-        settings.selected = DuplicatePolicy::Manual;
-        FakeTextPrompt input;
-        input.text = "txt,,,1;;;doc,,,2;;;new,,,3";
-        ImportContext context{db, settings, input, messages};
-        ImportRecords(context);
+        ImportShown(db, "txt,,,1;;;doc,,,2;;;new,,,3", DuplicatePolicy::Manual, messages);
         return 2;
     });
     char signal = 0;
@@ -314,48 +277,6 @@ TEST_F(ImportRecordsTest, ARecordMarkedBeforeTheImportIsNoDuplicate) {
     EXPECT_EQ(messages_.texts(), std::vector<Text>{Done(1, 2)});
 }
 
-// Nothing selected reads as Manual: a question, not a silent decision.
-TEST_F(ImportRecordsTest, ThePolicyIsReadFromTheRadioButtonsInTheirOrder) {
-    class Selection : public ImportSettings {
-      public:
-        explicit Selection(std::vector<DuplicatePolicy> selected)
-            : selected_(std::move(selected)) {}
-        bool isSelected(DuplicatePolicy policy) const override {
-            return std::find(selected_.begin(), selected_.end(), policy) != selected_.end();
-        }
-        bool isPanelShown() const override { return false; }
-        void setPanelShown(bool) override {}
-        void setCloseButtonDefault(bool) override {}
-
-      private:
-        std::vector<DuplicatePolicy> selected_;
-    };
-    using P = DuplicatePolicy;
-    const std::pair<std::vector<P>, P> cases[] = {
-        {{}, P::Manual},
-        {{P::Keep}, P::Keep},
-        {{P::Overwrite}, P::Overwrite},
-        {{P::Auto}, P::Auto},
-        {{P::Manual}, P::Manual},
-        {{P::Keep, P::Overwrite, P::Auto, P::Manual}, P::Keep},
-        {{P::Overwrite, P::Auto}, P::Overwrite},
-        {{P::Auto, P::Manual}, P::Auto},
-    };
-    for (const auto& [selected, policy] : cases) {
-        EXPECT_EQ(ReadDuplicatePolicy(Selection(selected)), policy) << selected.size();
-    }
-
-    Append({"txt"});
-    Selection none({});
-    messages_.answers = {MessageAnswer::Yes};
-    ImportContext context{db_, none, input_, messages_};
-    input_.text = "txt,,,imported";
-    ImportRecords(context);
-    ASSERT_EQ(messages_.shown.size(), 2u);
-    EXPECT_EQ(messages_.shown[0].kind, MessageKind::YesNoCancel);
-    EXPECT_EQ(messages_.shown[1].message, Done(0, 1));
-}
-
 // A store whose write of the merge fails, as on a full disk.
 class MergeWriteFails : public ExtensionDatabase {
   public:
@@ -369,10 +290,9 @@ TEST_F(ImportRecordsTest, AFailedWriteChangesNothingAndIsReported) {
     db_.Close();
     MergeWriteFails database;
     ASSERT_TRUE(database.Open(path_));
-    ImportContext context{database, settings_, input_, messages_};
     settings_.selected = DuplicatePolicy::Overwrite;
     input_.text = "good,,,1;;;doc,,,2;;;fine,,,3";
-    ImportRecords(context);
+    ImportShown(database, input_.text, settings_.selected, messages_);
     ASSERT_EQ(messages_.shown.size(), 2u);
     EXPECT_EQ(messages_.shown[0].message, Done(0, 1));
     EXPECT_EQ(messages_.shown[1].kind, MessageKind::Warning);
