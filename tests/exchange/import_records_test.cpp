@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <random>
 
@@ -298,6 +299,114 @@ TEST_F(ImportRecordsTest, AFailedWriteChangesNothingAndIsReported) {
     EXPECT_EQ(messages_.shown[1].kind, MessageKind::Warning);
     EXPECT_NE(messages_.shown[1].message.find(Gbk("另有 4 次写入")), Text::npos);
     EXPECT_EQ(database.RecordCount(), 1);
+}
+
+// The core alone: what it puts to its reviewer, and what its report says.
+class ScriptedReviewer : public DuplicateReviewer {
+  public:
+    std::deque<DuplicateAnswer> answers;
+    std::vector<DuplicateQuestion> questions;
+    int changesTold = 0;
+    std::function<void()> whileAsked;
+    DuplicateAnswer review(const DuplicateQuestion& question) override {
+        questions.push_back(question);
+        if (whileAsked) {
+            whileAsked();
+        }
+        const DuplicateAnswer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void recordsChanged() override { ++changesTold; }
+};
+
+TEST_F(ImportRecordsTest, TheReportTellsWhatHappened) {
+    using A = DuplicateAnswer;
+    struct Case {
+        const char* what;
+        DuplicatePolicy policy;
+        std::vector<A> answers;
+        bool anotherCopyAddsWhileAsked;
+        ImportReport expected;  // stopped, written, added, count, unwritten, questions, again
+        int changesTold;
+    };
+    const Case cases[] = {
+        {"keep", DuplicatePolicy::Keep, {}, false, {false, true, 1, 3, 0, 0, 0}, 0},
+        {"overwrite", DuplicatePolicy::Overwrite, {}, false, {false, true, 3, 3, 0, 0, 0}, 0},
+        {"yes, no",
+         DuplicatePolicy::Manual,
+         {A::KeepStored, A::ReplaceStored},
+         false,
+         {false, true, 2, 3, 0, 2, 0},
+         0},
+        {"no, stop",
+         DuplicatePolicy::Manual,
+         {A::ReplaceStored, A::StopImport},
+         false,
+         {true, false, 0, 0, 0, 2, 0},
+         0},
+        {"asked again",
+         DuplicatePolicy::Manual,
+         {A::ReplaceStored, A::KeepStored, A::KeepStored},
+         true,
+         {false, true, 1, 4, 0, 3, 1},
+         1},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(db_.RemoveAll());
+        Append({"doc", "txt"});
+        ExtensionDatabase other;
+        ASSERT_TRUE(other.Open(path_));
+        ScriptedReviewer reviewer;
+        reviewer.answers.assign(c.answers.begin(), c.answers.end());
+        bool added = !c.anotherCopyAddsWhileAsked;
+        reviewer.whileAsked = [&] {
+            if (!added) {
+                added = other.AppendRecord("pdf", "p");
+            }
+        };
+        const ImportReport report =
+            RunImport(db_, "txt,,,1;;;doc,,,2;;;new,,,3", c.policy, reviewer);
+        EXPECT_TRUE(added) << c.what;
+        EXPECT_EQ(report.stopped, c.expected.stopped) << c.what;
+        EXPECT_EQ(report.written, c.expected.written) << c.what;
+        EXPECT_EQ(report.added, c.expected.added) << c.what;
+        if (!c.expected.stopped) {
+            EXPECT_EQ(report.recordCount, c.expected.recordCount) << c.what;
+            EXPECT_EQ(report.recordCount, db_.RecordCount()) << c.what;
+        }
+        EXPECT_EQ(report.unwritten, c.expected.unwritten) << c.what;
+        EXPECT_EQ(report.questions, c.expected.questions) << c.what;
+        EXPECT_EQ(report.askedAgain, c.expected.askedAgain) << c.what;
+        EXPECT_EQ(reviewer.changesTold, c.changesTold) << c.what;
+        EXPECT_EQ(reviewer.questions.size(), static_cast<std::size_t>(c.expected.questions));
+        if (!reviewer.questions.empty()) {
+            // Stored records in order, entries from the last: doc meets "2" first.
+            EXPECT_EQ(reviewer.questions[0].storedExtension, "doc") << c.what;
+            EXPECT_EQ(reviewer.questions[0].importedAnnotation, "2") << c.what;
+            EXPECT_EQ(reviewer.questions[0].storedAnnotation, "note of doc") << c.what;
+        }
+    }
+}
+
+// A failed write: nothing changed, and the report counts what was left out.
+TEST_F(ImportRecordsTest, TheReportOfAFailedWriteCountsTheWritesLeftOut) {
+    Append({"doc"});
+    db_.Close();
+    MergeWriteFails database;
+    ASSERT_TRUE(database.Open(path_));
+    NoReviewer nobody;
+    const ImportReport report =
+        RunImport(database, "good,,,1;;;doc,,,2;;;fine,,,3", DuplicatePolicy::Overwrite, nobody);
+    EXPECT_FALSE(report.stopped);
+    EXPECT_FALSE(report.written);
+    EXPECT_EQ(report.added, 0);
+    EXPECT_EQ(report.unwritten, 4);  // three adds and one mark
+    EXPECT_EQ(report.recordCount, 1);
+    EXPECT_EQ(
+        ImportFailureText(report),
+        Gbk("写入数据库失败，另有 4 次写入（添加或标记删除）未能完成，数据库保持导入前的原样！"));
+    EXPECT_EQ(ImportClosingText(report), Done(0, 1));
 }
 
 TEST_F(ImportRecordsTest, AnyBytesImportWithoutHarmToStoredRecords) {
