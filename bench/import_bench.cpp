@@ -4,8 +4,6 @@
 #include "bench_support.h"
 #include "exchange/duplicate_walk.h"
 #include "exchange/import_records.h"
-#include "exchange/unattended_import.h"
-#include "support/fakes.h"
 #include "support/nested_walk.h"
 
 namespace kavrun::bench {
@@ -42,12 +40,10 @@ void BM_ImportAuto(benchmark::State& state) {
         state.PauseTiming();
         auto fixture = std::make_unique<IndexedDatabase>(kRecords);
         ExtensionDatabase& db = fixture->db;
-        FixedImportSettings settings(DuplicatePolicy::Auto);
-        GivenImportText input(text);
-        testing::ScriptedMessageBoxes messages;
-        ImportContext context{db, settings, input, messages};
+        Text input = text;
+        NoReviewer reviewer;
         state.ResumeTiming();
-        ImportRecords(context);
+        benchmark::DoNotOptimize(RunImport(db, std::move(input), DuplicatePolicy::Auto, reviewer));
         state.PauseTiming();
         state.counters["records_after"] = static_cast<double>(db.RecordCount());
         fixture.reset();

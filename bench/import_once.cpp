@@ -32,15 +32,9 @@
 #include "bench_support.h"
 #include "exchange/exchange_text.h"
 #include "exchange/import_records.h"
-#include "exchange/unattended_import.h"
 
 namespace kavrun::bench {
 namespace {
-
-class SilentMessages : public MessageBoxes {
-  public:
-    MessageAnswer show(MessageKind, const Text&) override { return MessageAnswer::Ok; }
-};
 
 Text ImportText(long long count) {
     Text text;
@@ -168,11 +162,8 @@ void FairFloorImport(const std::filesystem::path& database, Text text) {
 void KavrunImport(const std::filesystem::path& database, Text text) {
     ExtensionDatabase db;
     OpenIndexed(db, database);
-    FixedImportSettings settings(DuplicatePolicy::Auto);
-    GivenImportText input(std::move(text));
-    SilentMessages messages;
-    ImportContext context{db, settings, input, messages};
-    ImportRecords(context);
+    NoReviewer reviewer;
+    RunImport(db, std::move(text), DuplicatePolicy::Auto, reviewer);
 }
 
 }  // namespace

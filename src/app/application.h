@@ -8,6 +8,7 @@
 #include "app/app_globals.h"
 #include "app/dialog_text_prompt.h"
 #include "app/file_opening.h"
+#include "app/import_handler.h"
 #include "app/import_settings_panel.h"
 #include "app/main_window.h"
 #include "app/search_window.h"

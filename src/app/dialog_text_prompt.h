@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "exchange/import_records.h"
+#include "app/import_handler.h"
 #include "inputdlg/input_text_dialog.h"
 
 namespace kavrun {
@@ -12,12 +12,14 @@ class DialogTextPrompt : public TextInputPrompt {
   public:
     DialogTextPrompt(InputTextRecords& records, InputDialogServices& services)
         : records_(records), services_(services) {}
-    bool ask(const Text& initialText, const Text& prompt, const Text& caption) override {
-        return OpenInputTextDialog(records_, services_, initialText, prompt, caption);
-    }
-    Text result() const override { return InputTextResult(records_); }
-    Text takeResult() override {
-        return records_.inputConfirmed ? std::exchange(records_.inputResultText, Text()) : Text();
+    std::optional<Text> ask(const Text& initialText, const Text& prompt,
+                            const Text& caption) override {
+        if (!OpenInputTextDialog(records_, services_, initialText, prompt, caption)) {
+            return std::nullopt;
+        }
+        // Handed over rather than copied: an import's text may be hundreds
+        // of megabytes.
+        return std::exchange(records_.inputResultText, Text());
     }
 
   private:

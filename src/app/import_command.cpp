@@ -8,7 +8,7 @@
 
 #include "app/command_database.h"
 #include "app/console_output.h"
-#include "exchange/unattended_import.h"
+#include "exchange/import_texts.h"
 #include "platform/gbk.h"
 #include "platform/loaded_text.h"
 #include "platform/text_files.h"
@@ -16,24 +16,6 @@
 namespace kavrun {
 
 namespace {
-
-// The closing message on standard output, a warning on standard error. No
-// question is ever asked: the manual policy is refused before.
-class ConsoleMessages : public MessageBoxes {
-  public:
-    bool warned = false;
-    // Added to the closing message.
-    QString closingNote;
-    MessageAnswer show(MessageKind kind, const Text& message) override {
-        if (kind == MessageKind::Information) {
-            PrintLine(stdout, message + gbk::fromUnicode(closingNote));
-            return MessageAnswer::Ok;
-        }
-        warned = true;
-        ReportError(gbk::toUnicode(message));
-        return kind == MessageKind::Warning ? MessageAnswer::Ok : MessageAnswer::Cancel;
-    }
-};
 
 // The file's bytes as the program's text; nothing when they are not in the
 // encoding asked for.
@@ -122,16 +104,24 @@ int RunImportCommand(const CommandLine& line, const std::filesystem::path& datab
     if (opened == CommandDatabase::Failed) {
         return kExitDatabase;
     }
-    FixedImportSettings settings(line.policy);
-    GivenImportText input(std::move(*text));
-    ConsoleMessages messages;
-    if (opened == CommandDatabase::Created) {
-        messages.closingNote = QStringLiteral("（数据库原来不存在，已新建：") +
-                               ShownPath(databasePath) + QStringLiteral("）");
+    // The manual policy is refused before: nobody is there to answer.
+    NoReviewer reviewer;
+    const ImportReport report = RunImport(database, std::move(*text), line.policy, reviewer);
+    if (report.stopped) {
+        ReportError(QStringLiteral("导入已终止，未作任何改动。"));
+        return kExitDatabase;
     }
-    ImportContext context{database, settings, input, messages};
-    ImportRecords(context);
-    return messages.warned ? kExitDatabase : kExitOk;
+    QString closingNote;
+    if (opened == CommandDatabase::Created) {
+        closingNote = QStringLiteral("（数据库原来不存在，已新建：") + ShownPath(databasePath) +
+                      QStringLiteral("）");
+    }
+    PrintLine(stdout, ImportClosingText(report) + gbk::fromUnicode(closingNote));
+    if (!report.written) {
+        ReportError(gbk::toUnicode(ImportFailureText(report)));
+        return kExitDatabase;
+    }
+    return kExitOk;
 }
 
 }  // namespace kavrun

@@ -34,6 +34,19 @@ void ImportSettingsPanel::setCloseButtonDefault(bool isDefault) {
     window_.closeSettingsButton->setDefault(isDefault);
 }
 
+DuplicatePolicy ReadDuplicatePolicy(const ImportSettings& settings) {
+    if (settings.isSelected(DuplicatePolicy::Keep)) {
+        return DuplicatePolicy::Keep;
+    }
+    if (settings.isSelected(DuplicatePolicy::Overwrite)) {
+        return DuplicatePolicy::Overwrite;
+    }
+    if (settings.isSelected(DuplicatePolicy::Auto)) {
+        return DuplicatePolicy::Auto;
+    }
+    return DuplicatePolicy::Manual;
+}
+
 void ToggleImportSettings(ImportSettings& settings) {
     settings.setPanelShown(!settings.isPanelShown());
     settings.setCloseButtonDefault(settings.isPanelShown());

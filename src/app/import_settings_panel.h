@@ -6,7 +6,18 @@ namespace kavrun {
 
 class MainWindow;
 
-// The import settings panel of the main window.
+// The import settings panel: its four radio buttons, its visibility, and the
+// button type of its close button.
+class ImportSettings {
+  public:
+    virtual ~ImportSettings() = default;
+    virtual bool isSelected(DuplicatePolicy policy) const = 0;
+    virtual bool isPanelShown() const = 0;
+    virtual void setPanelShown(bool shown) = 0;
+    virtual void setCloseButtonDefault(bool isDefault) = 0;
+};
+
+// The panel of the main window.
 class ImportSettingsPanel : public ImportSettings {
   public:
     explicit ImportSettingsPanel(MainWindow& window) : window_(window) {}
@@ -18,6 +29,10 @@ class ImportSettingsPanel : public ImportSettings {
   private:
     MainWindow& window_;
 };
+
+// The policy the radio buttons give now: Keep, else Overwrite, else Auto,
+// else Manual.
+DuplicatePolicy ReadDuplicatePolicy(const ImportSettings& settings);
 
 // A right click on the import button shows the panel when hidden and hides it
 // when shown; its close button is the default button while it shows.

@@ -5,26 +5,10 @@
 
 #include "exchange/duplicate_walk.h"
 #include "exchange/exchange_text.h"
-#include "platform/literal.h"
 
 namespace kavrun {
 
 namespace {
-
-// Told before the questions are asked again, when another copy of the
-// program changed the records while the user was answering.
-const Text& RecordsChangedMessage() {
-    static const Text message = Gbk("审查期间数据库中的记录已发生变化，请重新审查！");
-    return message;
-}
-
-Text ManualQuestion(const Text& storedExtension, const Text& importedAnnotation,
-                    const Text& storedAnnotation) {
-    return Gbk("将要导入的数据与已存在数据出现重复，扩展名是【") + storedExtension +
-           Gbk("】，请根据对该扩展名的注释信息进行审查\r\n（保留原数据点【是】，覆盖原数据点【否"
-               "】，全部终止导入操作，点【取消】）：\r\n\r\n【将要导入的数据】：\r\n\r\n") +
-           importedAnnotation + Gbk("\r\n\r\n【已存在的数据】：\r\n\r\n") + storedAnnotation;
-}
 
 // The merge of one import. The stored side is read as one snapshot: each
 // record's id, key and annotation length, and the change stamp it was read
@@ -42,27 +26,29 @@ Text ManualQuestion(const Text& storedExtension, const Text& importedAnnotation,
 // never holds the lock, and the user is told before being asked again.
 class Merge {
   public:
-    Merge(ImportContext& context, Text text)
-        : context_(context),
-          database_(context.database),
+    Merge(ExtensionDatabase& database, Text text, DuplicatePolicy policy,
+          DuplicateReviewer& reviewer)
+        : database_(database),
+          policy_(policy),
+          reviewer_(reviewer),
           text_(std::move(text)),
           entries_(ParseExchangeViews(text_)) {}
 
     // Walks and writes until the write meets the records the walk read, or
     // the user stops the import.
-    void run() {
+    ImportReport run() {
         bool locked = false;
         for (;;) {
             if (locked && !database_.BeginBatch()) {
-                report(false);
-                return;
+                return finish(false);
             }
             const Walk walk = this->walk(locked);
             if (walk == Walk::Stopped) {
                 if (locked) {
                     database_.EndBatch(false);
                 }
-                return;  // record of the question stays current
+                report_.stopped = true;
+                return report_;  // record of the question stays current
             }
             Written written = Written::Failed;
             if (walk == Walk::Done) {
@@ -74,14 +60,14 @@ class Merge {
                 written = Written::Failed;
             }
             if (walk == Walk::Unreadable || written != Written::Stale) {
-                report(written == Written::Yes);
-                return;
+                return finish(written == Written::Yes);
             }
             if (asked_) {
-                context_.messages.show(MessageKind::Information, RecordsChangedMessage());
+                ++report_.askedAgain;
+                reviewer_.recordsChanged();
             }
             // Questions are never asked with the lock held.
-            locked = !asked_ && ReadDuplicatePolicy(context_.settings) != DuplicatePolicy::Manual;
+            locked = !asked_ && policy_ != DuplicatePolicy::Manual;
         }
     }
 
@@ -149,28 +135,23 @@ class Merge {
         return database_.MergeFoundChanges() ? Written::Stale : Written::Failed;
     }
 
-    void report(bool written) {
+    ImportReport finish(bool written) {
         database_.RebuildIndex();
-        const long long added = written ? static_cast<long long>(additions_.size()) : 0;
-        context_.messages.show(MessageKind::Information,
-                               Gbk("导入完毕！共导入 ") + text::numberToText(added) +
-                                   Gbk(" 条有效记录，当前库存全部记录有 ") +
-                                   text::numberToText(database_.RecordCount()) + Gbk(" 条"));
+        report_.written = written;
+        report_.added = written ? static_cast<long long>(additions_.size()) : 0;
+        report_.recordCount = database_.RecordCount();
         if (!written) {
             const std::size_t unwritten = additions_.empty() && marks_.empty()
                                               ? entries_.size()
                                               : additions_.size() + marks_.size();
-            context_.messages.show(
-                MessageKind::Warning,
-                Gbk("写入数据库失败，另有 ") +
-                    text::numberToText(static_cast<long long>(unwritten)) +
-                    Gbk(" 次写入（添加或标记删除）未能完成，数据库保持导入前的原样！"));
+            report_.unwritten = static_cast<long long>(unwritten);
         }
+        return report_;
     }
 
     DuplicateAction decide(std::size_t record, std::size_t entry) {
         const ImportEntryView& imported = entries_[entry];
-        switch (ReadDuplicatePolicy(context_.settings)) {
+        switch (policy_) {
             case DuplicatePolicy::Keep:
                 return DuplicateAction::RemoveEntry;
             case DuplicatePolicy::Overwrite:
@@ -196,13 +177,13 @@ class Merge {
         const Text stored = database_.ReadFieldOf(id, kAnnotationField).value_or(Text());
         database_.GoTo(storedNumbers_[record]);
         asked_ = true;
-        const MessageAnswer answer = context_.messages.show(
-            MessageKind::YesNoCancel,
-            ManualQuestion(text::lower(extension), Text(imported.annotation), stored));
-        if (answer == MessageAnswer::Yes) {
+        ++report_.questions;
+        const DuplicateAnswer answer =
+            reviewer_.review({text::lower(extension), Text(imported.annotation), stored});
+        if (answer == DuplicateAnswer::KeepStored) {
             return DuplicateAction::RemoveEntry;
         }
-        if (answer == MessageAnswer::No) {
+        if (answer == DuplicateAnswer::ReplaceStored) {
             mark(record);
             return DuplicateAction::KeepEntry;
         }
@@ -211,8 +192,9 @@ class Merge {
 
     void mark(std::size_t record) { marks_.push_back(storedIds_[record]); }
 
-    ImportContext& context_;
     ExtensionDatabase& database_;
+    const DuplicatePolicy policy_;
+    DuplicateReviewer& reviewer_;
     const Text text_;
     const std::vector<ImportEntryView> entries_;
     // While a walk runs: the walked records that can be duplicates, in
@@ -227,45 +209,15 @@ class Merge {
     std::vector<RecordId> marks_;
     std::vector<bool> removed_;
     std::vector<NewRecord> additions_;
+    ImportReport report_;
 };
 
 }  // namespace
 
-const Text& ImportCaption() {
-    static const Text caption = Gbk("导入扩展名数据");
-    return caption;
-}
-
-const Text& ImportPrompt() {
-    static const Text prompt = Gbk(
-        "请输入将要导入到当前程序数据库的扩展名数据，该数据必须是经由本程序导出的特定格式才能正确识"
-        "别！\r\n本程序导出时的可识别格式：扩展名和注释信息之间以三个半角逗号分隔【,,,"
-        "】，每条记录之"
-        "间以三个半角分号分隔【;;;"
-        "】，这样的设计是出于【为了注释信息能够允许换行符的存在】这一目的。"
-        "当然您也可以右击导入按钮以进行高级导入设置：");
-    return prompt;
-}
-
-DuplicatePolicy ReadDuplicatePolicy(const ImportSettings& settings) {
-    if (settings.isSelected(DuplicatePolicy::Keep)) {
-        return DuplicatePolicy::Keep;
-    }
-    if (settings.isSelected(DuplicatePolicy::Overwrite)) {
-        return DuplicatePolicy::Overwrite;
-    }
-    if (settings.isSelected(DuplicatePolicy::Auto)) {
-        return DuplicatePolicy::Auto;
-    }
-    return DuplicatePolicy::Manual;
-}
-
-void ImportRecords(ImportContext& context) {
-    if (!context.input.ask({}, ImportPrompt(), ImportCaption())) {
-        return;
-    }
-    Merge merge(context, context.input.takeResult());
-    merge.run();
+ImportReport RunImport(ExtensionDatabase& database, Text text, DuplicatePolicy policy,
+                       DuplicateReviewer& reviewer) {
+    Merge merge(database, std::move(text), policy, reviewer);
+    return merge.run();
 }
 
 }  // namespace kavrun

@@ -1,51 +1,62 @@
 #pragma once
 
-#include "platform/seams.h"
+// The import: merges exchange text into the database, resolving each
+// duplicate by a policy, then appends what remains. It asks nothing itself:
+// a manual decision is put to the reviewer it is given, and what happened is
+// returned as a report for the caller to tell.
+
 #include "store/extension_database.h"
 
 namespace kavrun {
 
 enum class DuplicatePolicy { Keep, Overwrite, Auto, Manual };
 
-// The import settings panel: its four radio buttons, its visibility, and the
-// button type of its close button.
-class ImportSettings {
+// One duplicate under the manual policy.
+struct DuplicateQuestion {
+    Text storedExtension;  // lower-cased
+    Text importedAnnotation;
+    Text storedAnnotation;
+};
+
+enum class DuplicateAnswer {
+    KeepStored,     // the imported entry is dropped
+    ReplaceStored,  // the stored record is deleted, the entry added
+    StopImport,     // nothing of the import is written
+};
+
+// Decides the duplicates of the manual policy, one at a time.
+class DuplicateReviewer {
   public:
-    virtual ~ImportSettings() = default;
-    virtual bool isSelected(DuplicatePolicy policy) const = 0;
-    virtual bool isPanelShown() const = 0;
-    virtual void setPanelShown(bool shown) = 0;
-    virtual void setCloseButtonDefault(bool isDefault) = 0;
+    virtual ~DuplicateReviewer() = default;
+    virtual DuplicateAnswer review(const DuplicateQuestion& question) = 0;
+    // Another copy of the program changed the records while the questions
+    // were answered: the answers are dropped and the questions come again.
+    virtual void recordsChanged() = 0;
 };
 
-// Asks the user for a text (the text input dialog); true when confirmed.
-class TextInputPrompt {
+// For an import that nobody watches: a question stops it.
+class NoReviewer : public DuplicateReviewer {
   public:
-    virtual ~TextInputPrompt() = default;
-    virtual bool ask(const Text& initialText, const Text& prompt, const Text& caption) = 0;
-    virtual Text result() const = 0;
-    // The confirmed text, handed over rather than copied: an import's text
-    // may be hundreds of megabytes.
-    virtual Text takeResult() { return result(); }
+    DuplicateAnswer review(const DuplicateQuestion&) override {
+        return DuplicateAnswer::StopImport;
+    }
+    void recordsChanged() override {}
 };
 
-struct ImportContext {
-    ExtensionDatabase& database;
-    ImportSettings& settings;
-    TextInputPrompt& input;
-    MessageBoxes& messages;
+struct ImportReport {
+    // Stopped at a question: nothing was written and there is nothing to tell.
+    bool stopped = false;
+    // The merge reached the database. When not, the database is as before.
+    bool written = false;
+    long long added = 0;        // entries appended
+    long long recordCount = 0;  // records after the import
+    long long unwritten = 0;    // adds and marks left out by a failed write
+    long long questions = 0;    // questions put to the reviewer
+    long long askedAgain = 0;   // times the questions started over
 };
 
-// What the import asks with: the dialog's caption and its prompt.
-const Text& ImportCaption();
-const Text& ImportPrompt();
-
-// The policy the radio buttons give now: Keep, else Overwrite, else Auto,
-// else Manual.
-DuplicatePolicy ReadDuplicatePolicy(const ImportSettings& settings);
-
-// Merges exchange text that the user gives into the database, resolving each
-// duplicate by the policy, then appends what remains.
-void ImportRecords(ImportContext& context);
+// `text` in the exchange form; the policy holds for every duplicate.
+ImportReport RunImport(ExtensionDatabase& database, Text text, DuplicatePolicy policy,
+                       DuplicateReviewer& reviewer);
 
 }  // namespace kavrun

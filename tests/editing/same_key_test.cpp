@@ -9,12 +9,12 @@
 
 #include "editing/record_commands.h"
 #include "exchange/import_records.h"
-#include "exchange/unattended_import.h"
 #include "lookup/extension_lookup.h"
 #include "platform/literal.h"
 #include "product/product_texts.h"
 #include "store/store_fixture.h"
 #include "support/fakes.h"
+#include "support/shown_import.h"
 
 namespace kavrun::testing {
 namespace {
@@ -262,12 +262,10 @@ TEST_F(SameKeyTest, TheCommandsAndTheImportMatchRecordsByTheirKey) {
                 break;
             case Action::ImportKeep:
             case Action::ImportOverwrite: {
-                FixedImportSettings settings(c.action == Action::ImportKeep
-                                                 ? DuplicatePolicy::Keep
-                                                 : DuplicatePolicy::Overwrite);
-                GivenImportText input(c.annotationOrImport);
-                ImportContext importing{db_, settings, input, messages_};
-                ImportRecords(importing);
+                ImportShown(db_, c.annotationOrImport,
+                            c.action == Action::ImportKeep ? DuplicatePolicy::Keep
+                                                           : DuplicatePolicy::Overwrite,
+                            messages_);
                 break;
             }
         }

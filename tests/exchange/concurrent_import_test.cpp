@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "exchange/import_records.h"
-#include "exchange/unattended_import.h"
 #include "platform/literal.h"
 #include "store/store_fixture.h"
 #include "support/child_process.h"
 #include "support/fakes.h"
+#include "support/shown_import.h"
 
 namespace kavrun::testing {
 namespace {
@@ -121,11 +121,8 @@ TEST_F(ConcurrentImportTest, AnUnattendedImportWalksAgainWhenTheRecordsChangedBe
             importing.CreateIndex(kIndexName, IgnoreCase | IgnoreSpaces, kExtensionFieldName));
         bool changed = false;
         importing.afterFirstRead = [&] { changed = c.change(); };
-        FixedImportSettings settings(c.policy);
-        GivenImportText input(c.imported);
         messages_.shown.clear();
-        ImportContext context{importing, settings, input, messages_};
-        ImportRecords(context);
+        ImportShown(importing, c.imported, c.policy, messages_);
         EXPECT_TRUE(changed) << c.what;
         EXPECT_EQ(importing.reads, 2) << c.what;  // walked again, once
         EXPECT_EQ(AllRecords(importing), c.expected) << c.what;
@@ -165,8 +162,6 @@ TEST_F(ConcurrentImportTest, AManualImportAsksAgainWhenTheRecordsChangedWhileAsk
     for (const Case& c : cases) {
         ASSERT_TRUE(db_.RemoveAll());
         Append({"doc", "txt", "xls"});
-        FixedImportSettings settings(DuplicatePolicy::Manual);
-        GivenImportText input(c.imported);
         messages_.shown.clear();
         messages_.answers.assign(c.answers.begin(), c.answers.end());
         bool appended = false;
@@ -175,8 +170,7 @@ TEST_F(ConcurrentImportTest, AManualImportAsksAgainWhenTheRecordsChangedWhileAsk
                 appended = other_->AppendRecord("pdf", "p");
             }
         };
-        ImportContext context{db_, settings, input, messages_};
-        ImportRecords(context);
+        ImportShown(db_, c.imported, DuplicatePolicy::Manual, messages_);
         messages_.whileShown = nullptr;
         EXPECT_TRUE(appended) << c.what;  // the other copy was not locked out
         std::vector<Text> expectedTexts;
@@ -222,11 +216,8 @@ TEST_F(ConcurrentImportTest, TwoImportsAtOnceLeaveOneRecordPerExtension) {
                     !db.CreateIndex(kIndexName, IgnoreCase | IgnoreSpaces, kExtensionFieldName)) {
                     return 1;
                 }
-                FixedImportSettings settings(DuplicatePolicy::Auto);
-                GivenImportText input(text);
                 ScriptedMessageBoxes messages;
-                ImportContext context{db, settings, input, messages};
-                ImportRecords(context);
+                ImportShown(db, text, DuplicatePolicy::Auto, messages);
                 return messages.shown.size() == 1 ? 0 : 2;
             }));
         }

@@ -13,10 +13,10 @@
 #include <thread>
 
 #include "exchange/import_records.h"
-#include "exchange/unattended_import.h"
 #include "store/store_fixture.h"
 #include "support/child_process.h"
 #include "support/fakes.h"
+#include "support/shown_import.h"
 
 namespace kavrun::testing {
 namespace {
@@ -95,11 +95,8 @@ class CrashTest : public ::testing::Test {
             if (!db.Open(path_) || !db.CreateIndex(kIndexName, 3, kExtensionFieldName)) {
                 return 1;
             }
-            FixedImportSettings settings(DuplicatePolicy::Auto);
-            GivenImportText input(ImportText());
             ScriptedMessageBoxes messages;
-            ImportContext context{db, settings, input, messages};
-            ImportRecords(context);
+            ImportShown(db, ImportText(), DuplicatePolicy::Auto, messages);
             return messages.shown.size() == 1 ? 0 : 2;
         });
         if (delay) {

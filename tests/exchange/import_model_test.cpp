@@ -9,11 +9,11 @@
 #include <random>
 
 #include "exchange/import_records.h"
-#include "exchange/unattended_import.h"
 #include "platform/literal.h"
 #include "store/store_fixture.h"
 #include "support/fakes.h"
 #include "support/nested_walk.h"
+#include "support/shown_import.h"
 
 namespace kavrun::testing {
 namespace {
@@ -106,10 +106,7 @@ TEST_F(ImportModelTest, RandomImportsMatchTheNestedWalk) {
         for (std::size_t q = 0; q < expected.questions.size(); ++q) {
             messages.answers.push_back(answers[q % answers.size()]);
         }
-        FixedImportSettings settings(policy);
-        GivenImportText input(text);
-        ImportContext context{db_, settings, input, messages};
-        ImportRecords(context);
+        ImportShown(db_, text, policy, messages);
 
         std::vector<Text> expectedTexts;
         for (const ModelQuestion& question : expected.questions) {

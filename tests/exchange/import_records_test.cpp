@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <random>
 
@@ -14,31 +15,18 @@
 #include "support/child_process.h"
 #include "support/fakes.h"
 #include "support/nested_walk.h"
+#include "support/shown_import.h"
 
 namespace kavrun::testing {
 namespace {
 
-class FakeImportSettings : public ImportSettings {
-  public:
+// The policy the user chose, and the text the user gave.
+struct ImportChoice {
     DuplicatePolicy selected = DuplicatePolicy::Auto;
-    bool shown = false;
-    bool closeDefault = false;
-    bool isSelected(DuplicatePolicy policy) const override { return policy == selected; }
-    bool isPanelShown() const override { return shown; }
-    void setPanelShown(bool s) override { shown = s; }
-    void setCloseButtonDefault(bool d) override { closeDefault = d; }
 };
 
-class FakeTextPrompt : public TextInputPrompt {
-  public:
-    bool confirms = true;
+struct ImportInput {
     Text text;
-    std::vector<std::tuple<Text, Text, Text>> asked;
-    bool ask(const Text& initialText, const Text& prompt, const Text& caption) override {
-        asked.emplace_back(initialText, prompt, caption);
-        return confirms;
-    }
-    Text result() const override { return confirms ? text : Text(); }
 };
 
 Text Done(long long added, long long count) {
@@ -50,7 +38,7 @@ class ImportRecordsTest : public StoreTest {
   protected:
     void Import(const Text& text) {
         input_.text = text;
-        ImportRecords(context_);
+        ImportShown(db_, input_.text, settings_.selected, messages_);
     }
     std::vector<std::pair<Text, Text>> Records() {
         std::vector<std::pair<Text, Text>> all;
@@ -60,29 +48,10 @@ class ImportRecordsTest : public StoreTest {
         return all;
     }
 
-    FakeImportSettings settings_;
-    FakeTextPrompt input_;
+    ImportChoice settings_;
+    ImportInput input_;
     ScriptedMessageBoxes messages_;
-    ImportContext context_{db_, settings_, input_, messages_};
 };
-
-TEST_F(ImportRecordsTest, AsksWithTheImportCaptionAndPrompt) {
-    Import("");
-    ASSERT_EQ(input_.asked.size(), 1u);
-    EXPECT_EQ(std::get<0>(input_.asked[0]), "");
-    EXPECT_EQ(std::get<2>(input_.asked[0]), Gbk("导入扩展名数据"));
-    EXPECT_EQ(std::get<1>(input_.asked[0]).substr(0, 10), Gbk("请输入将要"));
-    EXPECT_NE(std::get<1>(input_.asked[0]).find(Gbk("】，这样的设计是出于【")), Text::npos);
-}
-
-TEST_F(ImportRecordsTest, NotConfirmedChangesNothing) {
-    Append({"a"});
-    db_.MarkDeleted();
-    input_.confirms = false;
-    Import("b,,,x");
-    EXPECT_EQ(db_.RecordCount(), 1);
-    EXPECT_TRUE(messages_.shown.empty());
-}
 
 TEST_F(ImportRecordsTest, EmptyTextStillPurgesAndReports) {
     Append({"a", "b"});
@@ -222,12 +191,7 @@ TEST_F(ImportRecordsTest, KilledDuringAQuestionLeavesTheDatabaseAsItWas) {
             int signal_;
             int questions_ = 0;
         } messages(ready[1]);
-        FakeImportSettings settings;
-        settings.selected = DuplicatePolicy::Manual;
-        FakeTextPrompt input;
-        input.text = "txt,,,1;;;doc,,,2;;;new,,,3";
-        ImportContext context{db, settings, input, messages};
-        ImportRecords(context);
+        ImportShown(db, "txt,,,1;;;doc,,,2;;;new,,,3", DuplicatePolicy::Manual, messages);
         return 2;
     });
     char signal = 0;
@@ -314,48 +278,6 @@ TEST_F(ImportRecordsTest, ARecordMarkedBeforeTheImportIsNoDuplicate) {
     EXPECT_EQ(messages_.texts(), std::vector<Text>{Done(1, 2)});
 }
 
-// Nothing selected reads as Manual: a question, not a silent decision.
-TEST_F(ImportRecordsTest, ThePolicyIsReadFromTheRadioButtonsInTheirOrder) {
-    class Selection : public ImportSettings {
-      public:
-        explicit Selection(std::vector<DuplicatePolicy> selected)
-            : selected_(std::move(selected)) {}
-        bool isSelected(DuplicatePolicy policy) const override {
-            return std::find(selected_.begin(), selected_.end(), policy) != selected_.end();
-        }
-        bool isPanelShown() const override { return false; }
-        void setPanelShown(bool) override {}
-        void setCloseButtonDefault(bool) override {}
-
-      private:
-        std::vector<DuplicatePolicy> selected_;
-    };
-    using P = DuplicatePolicy;
-    const std::pair<std::vector<P>, P> cases[] = {
-        {{}, P::Manual},
-        {{P::Keep}, P::Keep},
-        {{P::Overwrite}, P::Overwrite},
-        {{P::Auto}, P::Auto},
-        {{P::Manual}, P::Manual},
-        {{P::Keep, P::Overwrite, P::Auto, P::Manual}, P::Keep},
-        {{P::Overwrite, P::Auto}, P::Overwrite},
-        {{P::Auto, P::Manual}, P::Auto},
-    };
-    for (const auto& [selected, policy] : cases) {
-        EXPECT_EQ(ReadDuplicatePolicy(Selection(selected)), policy) << selected.size();
-    }
-
-    Append({"txt"});
-    Selection none({});
-    messages_.answers = {MessageAnswer::Yes};
-    ImportContext context{db_, none, input_, messages_};
-    input_.text = "txt,,,imported";
-    ImportRecords(context);
-    ASSERT_EQ(messages_.shown.size(), 2u);
-    EXPECT_EQ(messages_.shown[0].kind, MessageKind::YesNoCancel);
-    EXPECT_EQ(messages_.shown[1].message, Done(0, 1));
-}
-
 // A store whose write of the merge fails, as on a full disk.
 class MergeWriteFails : public ExtensionDatabase {
   public:
@@ -369,15 +291,122 @@ TEST_F(ImportRecordsTest, AFailedWriteChangesNothingAndIsReported) {
     db_.Close();
     MergeWriteFails database;
     ASSERT_TRUE(database.Open(path_));
-    ImportContext context{database, settings_, input_, messages_};
     settings_.selected = DuplicatePolicy::Overwrite;
     input_.text = "good,,,1;;;doc,,,2;;;fine,,,3";
-    ImportRecords(context);
+    ImportShown(database, input_.text, settings_.selected, messages_);
     ASSERT_EQ(messages_.shown.size(), 2u);
     EXPECT_EQ(messages_.shown[0].message, Done(0, 1));
     EXPECT_EQ(messages_.shown[1].kind, MessageKind::Warning);
     EXPECT_NE(messages_.shown[1].message.find(Gbk("另有 4 次写入")), Text::npos);
     EXPECT_EQ(database.RecordCount(), 1);
+}
+
+// The core alone: what it puts to its reviewer, and what its report says.
+class ScriptedReviewer : public DuplicateReviewer {
+  public:
+    std::deque<DuplicateAnswer> answers;
+    std::vector<DuplicateQuestion> questions;
+    int changesTold = 0;
+    std::function<void()> whileAsked;
+    DuplicateAnswer review(const DuplicateQuestion& question) override {
+        questions.push_back(question);
+        if (whileAsked) {
+            whileAsked();
+        }
+        const DuplicateAnswer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void recordsChanged() override { ++changesTold; }
+};
+
+TEST_F(ImportRecordsTest, TheReportTellsWhatHappened) {
+    using A = DuplicateAnswer;
+    struct Case {
+        const char* what;
+        DuplicatePolicy policy;
+        std::vector<A> answers;
+        bool anotherCopyAddsWhileAsked;
+        ImportReport expected;  // stopped, written, added, count, unwritten, questions, again
+        int changesTold;
+    };
+    const Case cases[] = {
+        {"keep", DuplicatePolicy::Keep, {}, false, {false, true, 1, 3, 0, 0, 0}, 0},
+        {"overwrite", DuplicatePolicy::Overwrite, {}, false, {false, true, 3, 3, 0, 0, 0}, 0},
+        {"yes, no",
+         DuplicatePolicy::Manual,
+         {A::KeepStored, A::ReplaceStored},
+         false,
+         {false, true, 2, 3, 0, 2, 0},
+         0},
+        {"no, stop",
+         DuplicatePolicy::Manual,
+         {A::ReplaceStored, A::StopImport},
+         false,
+         {true, false, 0, 0, 0, 2, 0},
+         0},
+        {"asked again",
+         DuplicatePolicy::Manual,
+         {A::ReplaceStored, A::KeepStored, A::KeepStored},
+         true,
+         {false, true, 1, 4, 0, 3, 1},
+         1},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(db_.RemoveAll());
+        Append({"doc", "txt"});
+        ExtensionDatabase other;
+        ASSERT_TRUE(other.Open(path_));
+        ScriptedReviewer reviewer;
+        reviewer.answers.assign(c.answers.begin(), c.answers.end());
+        bool added = !c.anotherCopyAddsWhileAsked;
+        reviewer.whileAsked = [&] {
+            if (!added) {
+                added = other.AppendRecord("pdf", "p");
+            }
+        };
+        const ImportReport report =
+            RunImport(db_, "txt,,,1;;;doc,,,2;;;new,,,3", c.policy, reviewer);
+        EXPECT_TRUE(added) << c.what;
+        EXPECT_EQ(report.stopped, c.expected.stopped) << c.what;
+        EXPECT_EQ(report.written, c.expected.written) << c.what;
+        EXPECT_EQ(report.added, c.expected.added) << c.what;
+        if (!c.expected.stopped) {
+            EXPECT_EQ(report.recordCount, c.expected.recordCount) << c.what;
+            EXPECT_EQ(report.recordCount, db_.RecordCount()) << c.what;
+        }
+        EXPECT_EQ(report.unwritten, c.expected.unwritten) << c.what;
+        EXPECT_EQ(report.questions, c.expected.questions) << c.what;
+        EXPECT_EQ(report.askedAgain, c.expected.askedAgain) << c.what;
+        EXPECT_EQ(reviewer.changesTold, c.changesTold) << c.what;
+        EXPECT_EQ(reviewer.questions.size(), static_cast<std::size_t>(c.expected.questions));
+        if (!reviewer.questions.empty()) {
+            // Stored records in order, entries from the last: doc meets "2" first.
+            EXPECT_EQ(reviewer.questions[0].storedExtension, "doc") << c.what;
+            EXPECT_EQ(reviewer.questions[0].importedAnnotation, "2") << c.what;
+            EXPECT_EQ(reviewer.questions[0].storedAnnotation, "note of doc") << c.what;
+        }
+    }
+}
+
+// A failed write: nothing changed, and the report counts what was left out.
+TEST_F(ImportRecordsTest, TheReportOfAFailedWriteCountsTheWritesLeftOut) {
+    Append({"doc"});
+    db_.Close();
+    MergeWriteFails database;
+    ASSERT_TRUE(database.Open(path_));
+    NoReviewer nobody;
+    const ImportReport report =
+        RunImport(database, "good,,,1;;;doc,,,2;;;fine,,,3", DuplicatePolicy::Overwrite, nobody);
+    EXPECT_FALSE(report.stopped);
+    EXPECT_FALSE(report.written);
+    EXPECT_EQ(report.added, 0);
+    EXPECT_EQ(report.unwritten, 4);  // three adds and one mark
+    EXPECT_EQ(report.recordCount, 1);
+    EXPECT_EQ(
+        ImportFailureText(report),
+        Gbk("写入数据库失败，另有 4 次写入（添加或标记删除）未能完成，数据库保持导入前的原样！"));
+    EXPECT_EQ(ImportClosingText(report), Done(0, 1));
 }
 
 TEST_F(ImportRecordsTest, AnyBytesImportWithoutHarmToStoredRecords) {

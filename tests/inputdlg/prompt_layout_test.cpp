@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "exchange/import_records.h"
+#include "exchange/import_texts.h"
 #include "inputdlg/fake_dialog.h"
 #include "platform/literal.h"
 

@@ -6,10 +6,10 @@
 
 #include "editing/record_commands.h"
 #include "exchange/import_records.h"
-#include "exchange/unattended_import.h"
 #include "lookup/extension_lookup.h"
 #include "search/search_fixture.h"
 #include "support/fakes.h"
+#include "support/shown_import.h"
 
 namespace kavrun::testing {
 namespace {
@@ -43,9 +43,9 @@ class SearchLivenessTest : public SearchTest {
     LookupContext lookup_{db_, extensionBox_, annotationBox_, link_, encyclopediaKeyword_, registry_};
     EditingContext editing_{db_,       extensionBox_, annotationBox_, window_,
                             messages_, clock_,        events_};
-    FixedImportSettings settings_{DuplicatePolicy::Auto};
-    GivenImportText input_;
-    ImportContext importing_{db_, settings_, input_, messages_};
+    struct {
+        Text text;
+    } input_;
 };
 
 TEST_F(SearchLivenessTest, EveryChangeRunsTheSearchOnceOnTheChangedRecords) {
@@ -76,7 +76,7 @@ TEST_F(SearchLivenessTest, EveryChangeRunsTheSearchOnceOnTheChangedRecords) {
         {"import: one duplicate overwritten, one new record",
          [&] {
              input_.text = "cc,,,overwritten;;;dd,,,imported note";
-             ImportRecords(importing_);
+             ImportShown(db_, input_.text, DuplicatePolicy::Auto, messages_);
          },
          {"bb", "dd"}},
         {"clear",

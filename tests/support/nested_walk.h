@@ -12,6 +12,7 @@
 
 #include "exchange/duplicate_walk.h"
 #include "exchange/import_records.h"
+#include "platform/seams.h"
 #include "store/extension_database.h"
 
 namespace kavrun::testing {
