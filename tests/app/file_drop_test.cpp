@@ -17,6 +17,7 @@
 #include "platform/gbk.h"
 #include "platform/literal.h"
 #include "product/product_texts.h"
+#include "support/application_fixture.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"
 
@@ -85,10 +86,7 @@ class FileDropTest : public ::testing::Test {
     QString chosen_;
     int asked_ = 0;
     ApplicationOptions Options() {
-        ApplicationOptions options;
-        options.databasePath = dir_ / "extensions.edb";
-        options.messages = &messages_;
-        options.useTray = false;
+        ApplicationOptions options = TestApplicationOptions(dir_ / "extensions.edb", &messages_);
         options.chooseFileToIdentify = [this] {
             ++asked_;
             return chosen_;
