@@ -6,23 +6,9 @@ set -euo pipefail
 program=$1
 fixtures=$2
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-display=""
-xvfb=""
-cleanup() {
-    [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$here/../support/x_test_preamble.sh"
+x_test_start 131
 
-source "$here/../support/x_display.sh"
-start_x_display "$work/xvfb.log" 131
-
-unset QT_QPA_PLATFORM
-export XDG_DATA_HOME="$work/data"
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR="$work/run"
 cp "$fixtures/document.jpg" "$work/invoice.jpg"
 cd "$work"
 "$program" --database "$work/records.edb" invoice.jpg >"$work/app.log" 2>&1 &
