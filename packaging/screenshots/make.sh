@@ -19,12 +19,8 @@ cp "$program" "$work/kavrun"
 start_window() {
     (cd "$work" && exec ./kavrun >>"$work/app.log" 2>&1) &
     app=$!
-    window=""
-    for _ in $(seq 100); do
-        window=$(xdotool search --onlyvisible --name 'Kavrun' 2>/dev/null | head -n 1 || true)
-        [ -n "$window" ] && return 0
-        sleep 0.1
-    done
+    window=$(wait_for_window 'Kavrun')
+    [ -n "$window" ] && return 0
     echo "the main window did not appear" >&2
     cat "$work/app.log" >&2
     exit 1

@@ -25,12 +25,7 @@ cp "$fixtures/archive.zip" "$work/files/last.zip"
 
 "$program" --database "$database" >"$work/app.log" 2>&1 &
 app=$!
-window=""
-for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name 'Kavrun' 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
+window=$(wait_for_window 'Kavrun')
 [ -n "$window" ] || { echo "the main window did not appear"; cat "$work/app.log"; exit 1; }
 
 # The flood: every file at once, a batch of starts after another.

@@ -15,17 +15,6 @@ start_window_manager
 
 cp "$program" "$work/kavrun"
 
-# Waits for a visible window whose name matches, prints its id.
-wait_for_window() {
-    local name=$1 found=""
-    for _ in $(seq 100); do
-        found=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1 || true)
-        [ -n "$found" ] && break
-        sleep 0.1
-    done
-    echo "$found"
-}
-
 # The window's frame must come to be the given outer size, centred on the work
 # area, and stay so.
 check_outer() {

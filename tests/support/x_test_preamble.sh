@@ -32,6 +32,18 @@ x_test_start() {
     mkdir -m 700 "$XDG_RUNTIME_DIR"
 }
 
+# Waits for a visible window whose name matches NAME, at most TRIES tenths of
+# a second (100); prints its id, or nothing when none came.
+wait_for_window() {
+    local name=$1 tries=${2:-100} found=""
+    for _ in $(seq "$tries"); do
+        found=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1 || true)
+        [ -n "$found" ] && break
+        sleep 0.1
+    done
+    echo "$found"
+}
+
 # Starts openbox on the display and waits until it manages it; its process id
 # in $wm. Its own settings and cache stay in $work.
 start_window_manager() {
