@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -69,13 +68,7 @@ class FileDropTest : public ::testing::Test {
         return entered_ && drop.isAccepted();
     }
 
-    static void Settle() {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 300) {
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
-    }
+    static void Settle() { DispatchEventsFor(300); }
 
     TempDir dir_;
     ScriptedMessageBoxes messages_;

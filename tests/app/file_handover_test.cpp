@@ -59,11 +59,7 @@ class FileHandoverTest : public ::testing::Test {
         if (status < 0) {
             return status;
         }
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 500) {
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
+        DispatchEventsFor(500);
         return status;
     }
 

@@ -3,6 +3,9 @@
 // The whole application on a test's own database, offscreen: its message
 // boxes scripted, without a tray icon.
 
+#include <QApplication>
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,6 +25,16 @@ inline ApplicationOptions TestApplicationOptions(const std::filesystem::path& da
     options.messages = messages;
     options.useTray = false;
     return options;
+}
+
+// Lets the application handle what follows for `milliseconds`: events queued
+// now, timers that fall due meanwhile.
+inline void DispatchEventsFor(int milliseconds) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < milliseconds) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
 }
 
 // The application started with those options, its widgets found by name.
