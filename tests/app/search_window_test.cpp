@@ -33,6 +33,9 @@ class SearchWindowTest : public ApplicationTest {
   protected:
     void SetUp() override {
         ApplicationTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         ExtensionDatabase& db = app_.database();
         ASSERT_TRUE(db.AppendRecord("txt", Gbk("纯文本文件\r\n用记事本打开")));
         ASSERT_TRUE(db.AppendRecord("doc", Gbk("Word 文档")));
