@@ -9,6 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
 output=$(realpath -m "${2:-$here/main-window.png}")
 tests="$here/../../tests"
+# shellcheck source=../../tests/support/x_test_preamble.sh
 source "$tests/support/x_test_preamble.sh"
 x_test_start 170
 start_window_manager
