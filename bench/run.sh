@@ -24,17 +24,8 @@ for tool in "$bench/kavrun_bench_ratio" "$bench/kavrun_bench_import_once" \
     [ -x "$tool" ] || { echo "missing $tool: build with the benchmarks first" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-xvfb=""
-cleanup() {
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-source "$here/../tests/support/x_display.sh"
-X_SCREEN=1280x1024x24 start_x_display /dev/null 140
-unset QT_QPA_PLATFORM
+source "$here/../tests/support/x_test_preamble.sh"
+X_SCREEN=1280x1024x24 x_test_start 140
 
 results="$work/results.txt"
 : >"$results"

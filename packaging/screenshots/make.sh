@@ -9,45 +9,19 @@ here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
 output=$(realpath -m "${2:-$here/main-window.png}")
 tests="$here/../../tests"
-work=$(mktemp -d)
-display=""
-xvfb=""
-wm=""
-app=""
-cleanup() {
-    [ -n "$app" ] && kill "$app" 2>/dev/null || true
-    [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-source "$tests/support/x_display.sh"
-start_x_display "$work/xvfb.log" 170
-
-mkdir -m 0700 "$work/wm-config" "$work/wm-cache" "$work/data" "$work/runtime"
-XDG_CONFIG_HOME="$work/wm-config" XDG_CACHE_HOME="$work/wm-cache" \
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
+# shellcheck source=../../tests/support/x_test_preamble.sh
+source "$tests/support/x_test_preamble.sh"
+x_test_start 170
+start_window_manager
 
 # Its own folder, so no database beside a build's program is taken.
 cp "$program" "$work/kavrun"
-unset QT_QPA_PLATFORM
-export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
 
 start_window() {
     (cd "$work" && exec ./kavrun >>"$work/app.log" 2>&1) &
     app=$!
-    window=""
-    for _ in $(seq 100); do
-        window=$(xdotool search --onlyvisible --name 'Kavrun' 2>/dev/null | head -n 1 || true)
-        [ -n "$window" ] && return 0
-        sleep 0.1
-    done
+    window=$(wait_for_window 'Kavrun')
+    [ -n "$window" ] && return 0
     echo "the main window did not appear" >&2
     cat "$work/app.log" >&2
     exit 1

@@ -18,6 +18,7 @@
 
 #include "app/application.h"
 #include "app/database_path.h"
+#include "support/application_fixture.h"
 #include "support/real_program.h"
 #include "support/temp_dir.h"
 
@@ -80,11 +81,8 @@ TEST(ProgramIdentity, TheMainWindowShowsTheProgramsIcon) {
             QApplication::setWindowIcon(QIcon());
         }
         TempDir dir;
-        ApplicationOptions options;
-        options.databasePath = dir / "extensions.edb";
-        options.useTray = false;
         AppGlobals records;
-        Application application(options, records);
+        Application application(TestApplicationOptions(dir / "extensions.edb", nullptr), records);
         const QIcon icon = application.window().windowIcon();
         ASSERT_FALSE(icon.isNull());
         EXPECT_EQ(Looks(icon), Looks(AppIcon()));

@@ -22,17 +22,12 @@
 #include "platform/gbk.h"
 #include "platform/literal.h"
 #include "store/extension_database.h"
+#include "support/real_program.h"
 #include "support/temp_dir.h"
 
 namespace kavrun::testing {
 
 using Records = std::vector<std::pair<Text, Text>>;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 inline std::string Utf8(const Text& gbkText) {
     return gbk::toUnicode(gbkText).toUtf8().toStdString();
@@ -70,12 +65,8 @@ class CommandProgramTest : public ::testing::Test {
     }
 
     QProcessEnvironment Environment(bool display) const {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_DATA_HOME", Arg(dir_ / "data"));
+        QProcessEnvironment environment = HeadlessEnvironment(dir_ / "data");
         environment.insert("XDG_RUNTIME_DIR", Arg(dir_ / "run"));
-        environment.remove("QT_QPA_PLATFORM");
-        environment.remove("DISPLAY");
-        environment.remove("WAYLAND_DISPLAY");
         if (display) {
             environment.insert("QT_QPA_PLATFORM", "offscreen");
         }
@@ -93,18 +84,7 @@ class CommandProgramTest : public ::testing::Test {
             program.setChildProcessModifier(inChild);
         }
         program.setWorkingDirectory(Arg(dir_ / "work"));
-        program.start(QStringLiteral(KAVRUN_PROGRAM), arguments);
-        program.closeWriteChannel();
-        Outcome run;
-        if (!program.waitForFinished(30000)) {
-            program.kill();
-            program.waitForFinished();
-            return run;
-        }
-        run.out = program.readAllStandardOutput().toStdString();
-        run.err = program.readAllStandardError().toStdString();
-        run.status = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-        return run;
+        return RunToEnd(program, arguments, 30000);
     }
 
     static QString Arg(const std::filesystem::path& path) {

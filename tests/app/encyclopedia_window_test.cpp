@@ -15,6 +15,7 @@
 #include "app/application.h"
 #include "platform/literal.h"
 #include "platform/qt/link_label_widget.h"
+#include "support/application_fixture.h"
 #include "support/fakes.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
@@ -68,10 +69,7 @@ class EncyclopediaWindowTest : public ::testing::Test {
     }
 
     ApplicationOptions Options() {
-        ApplicationOptions options;
-        options.databasePath = dir_ / "extensions.edb";
-        options.messages = &messages_;
-        options.useTray = false;
+        ApplicationOptions options = TestApplicationOptions(dir_ / "extensions.edb", &messages_);
         options.encyclopediaHost = server_.address();
         options.launcher = &launcher_;
         return options;

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -17,6 +16,7 @@
 #include "platform/gbk.h"
 #include "platform/literal.h"
 #include "product/product_texts.h"
+#include "support/application_fixture.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"
 
@@ -68,13 +68,7 @@ class FileDropTest : public ::testing::Test {
         return entered_ && drop.isAccepted();
     }
 
-    static void Settle() {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 300) {
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
-    }
+    static void Settle() { DispatchEventsFor(300); }
 
     TempDir dir_;
     ScriptedMessageBoxes messages_;
@@ -85,10 +79,7 @@ class FileDropTest : public ::testing::Test {
     QString chosen_;
     int asked_ = 0;
     ApplicationOptions Options() {
-        ApplicationOptions options;
-        options.databasePath = dir_ / "extensions.edb";
-        options.messages = &messages_;
-        options.useTray = false;
+        ApplicationOptions options = TestApplicationOptions(dir_ / "extensions.edb", &messages_);
         options.chooseFileToIdentify = [this] {
             ++asked_;
             return chosen_;

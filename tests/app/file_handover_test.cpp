@@ -23,6 +23,7 @@
 #include "app/single_instance.h"
 #include "platform/gbk.h"
 #include "platform/literal.h"
+#include "support/application_fixture.h"
 #include "support/fakes.h"
 #include "support/real_program.h"
 #include "support/temp_dir.h"
@@ -58,11 +59,7 @@ class FileHandoverTest : public ::testing::Test {
         if (status < 0) {
             return status;
         }
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 500) {
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
+        DispatchEventsFor(500);
         return status;
     }
 
@@ -73,16 +70,8 @@ class FileHandoverTest : public ::testing::Test {
     SingleInstance running_{database_, runtime_};
     ScriptedMessageBoxes messages_;
     std::vector<QStringList> requests_;
-    static ApplicationOptions Options(const std::filesystem::path& database,
-                                      MessageBoxes& messages) {
-        ApplicationOptions options;
-        options.databasePath = database;
-        options.messages = &messages;
-        options.useTray = false;
-        return options;
-    }
     AppGlobals records_;
-    Application app_{Options(database_, messages_), records_};
+    Application app_{TestApplicationOptions(database_, &messages_), records_};
 };
 
 TEST_F(FileHandoverTest, ALaterStartHandsItsFileToTheRunningCopy) {

@@ -6,23 +6,9 @@ set -euo pipefail
 program=$1
 fixtures=$2
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-display=""
-xvfb=""
-cleanup() {
-    [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$here/../support/x_test_preamble.sh"
+x_test_start 131
 
-source "$here/../support/x_display.sh"
-start_x_display "$work/xvfb.log" 131
-
-unset QT_QPA_PLATFORM
-export XDG_DATA_HOME="$work/data"
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR="$work/run"
 cp "$fixtures/document.jpg" "$work/invoice.jpg"
 cd "$work"
 "$program" --database "$work/records.edb" invoice.jpg >"$work/app.log" 2>&1 &
@@ -30,23 +16,13 @@ app=$!
 
 # The title tells the content while the warning box is up (a generous bound:
 # a machine busy with other builds may start the program slowly).
-window=""
-for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --name 'application/pdf' 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
+window=$(wait_for_window 'application/pdf' 300)
 [ -n "$window" ] || { echo "no title with the content"; cat "$work/app.log"; exit 1; }
 title=$(xdotool getwindowname "$window")
 echo "title: $title"
 [ "$title" = "文件内容：PDF 文档 (application/pdf)" ] || { echo "unexpected title"; exit 1; }
 
-box=""
-for _ in $(seq 50); do
-    box=$(xdotool search --onlyvisible --name '^信息：$' 2>/dev/null | head -n 1 || true)
-    [ -n "$box" ] && break
-    sleep 0.1
-done
+box=$(wait_for_window '^信息：$' 50)
 [ -n "$box" ] || { echo "no warning box"; exit 1; }
 echo "warning box shown"
 "$here/close_window.py" "$box"

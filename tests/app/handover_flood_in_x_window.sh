@@ -9,25 +9,9 @@ program=$1
 fixtures=$2
 count=${FLOOD:-300}
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-display=""
-xvfb=""
-flooding=""
-cleanup() {
-    [ -n "$flooding" ] && kill "$flooding" 2>/dev/null || true
-    [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$here/../support/x_test_preamble.sh"
+x_test_start 151
 
-source "$here/../support/x_display.sh"
-start_x_display "$work/xvfb.log" 151
-
-unset QT_QPA_PLATFORM
-export XDG_DATA_HOME="$work/data"
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR="$work/run"
 database="$work/records.edb"
 idle='澈岚扩展名助手(Kavrun) 1.2.1 - 开发：砚舟'
 
@@ -41,12 +25,7 @@ cp "$fixtures/archive.zip" "$work/files/last.zip"
 
 "$program" --database "$database" >"$work/app.log" 2>&1 &
 app=$!
-window=""
-for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name 'Kavrun' 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
+window=$(wait_for_window 'Kavrun')
 [ -n "$window" ] || { echo "the main window did not appear"; cat "$work/app.log"; exit 1; }
 
 # The flood: every file at once, a batch of starts after another.
@@ -64,6 +43,7 @@ done
     echo "$failed" >"$work/flood-failed"
 ) &
 flooding=$!
+others=$flooding
 
 boxes() { xdotool search --onlyvisible --name '^信息：$' 2>/dev/null || true; }
 
@@ -87,7 +67,7 @@ while kill -0 "$flooding" 2>/dev/null; do
     if [ $(($(date +%s) - started)) -gt 600 ]; then echo "the flood did not end"; exit 1; fi
     sleep 0.05
 done
-flooding=""
+others=""
 failed=$(cat "$work/flood-failed")
 took=$(($(date +%s) - started))
 echo "$count starts handed over in $took s, $failed failed;" \

@@ -2,25 +2,19 @@
 // any display, its lines, its messages and its exit statuses.
 
 #include <QProcess>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
 
+#include "support/real_program.h"
 #include "support/temp_dir.h"
 
 namespace kavrun::testing {
 namespace {
 
 const std::filesystem::path kFixtures = KAVRUN_FILE_FIXTURES;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 QString Arg(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
@@ -30,26 +24,10 @@ class IdentifyCommandTest : public ::testing::Test {
   protected:
     // Without any display: a command that tried to open a window would fail.
     Outcome Program(const QStringList& arguments) const {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_DATA_HOME", Arg(dir_ / "data"));
-        environment.remove("QT_QPA_PLATFORM");
-        environment.remove("DISPLAY");
-        environment.remove("WAYLAND_DISPLAY");
         QProcess program;
-        program.setProcessEnvironment(environment);
+        program.setProcessEnvironment(HeadlessEnvironment(dir_ / "data"));
         program.setWorkingDirectory(Arg(kFixtures));
-        program.start(QStringLiteral(KAVRUN_PROGRAM), arguments);
-        program.closeWriteChannel();
-        Outcome run;
-        if (!program.waitForFinished(20000)) {
-            program.kill();
-            program.waitForFinished();
-            return run;
-        }
-        run.out = program.readAllStandardOutput().toStdString();
-        run.err = program.readAllStandardError().toStdString();
-        run.status = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-        return run;
+        return RunToEnd(program, arguments, 20000);
     }
 
     TempDir dir_;

@@ -21,6 +21,7 @@
 #include "platform/qt/link_label_widget.h"
 #include "product/product_texts.h"
 #include "support/accessible_tree.h"
+#include "support/application_fixture.h"
 #include "support/fakes.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
@@ -28,29 +29,7 @@
 namespace kavrun::testing {
 namespace {
 
-class MainWindowTest : public ::testing::Test {
-  protected:
-    void SetUp() override { ASSERT_TRUE(app_.Start()); }
-
-    template <typename Widget>
-    Widget* Find(const char* name) {
-        return app_.window().findChild<Widget*>(QString::fromUtf8(name));
-    }
-
-    TempDir dir_;
-    ScriptedMessageBoxes messages_;
-    static ApplicationOptions Options(const TempDir& dir, MessageBoxes& messages) {
-        ApplicationOptions options;
-        options.databasePath = dir / "extensions.edb";
-        options.messages = &messages;
-        options.useTray = false;
-        return options;
-    }
-
-    AppGlobals records_;
-
-    Application app_{Options(dir_, messages_), records_};
-};
+using MainWindowTest = ApplicationTest;
 
 TEST_F(MainWindowTest, ControlsAreThereAsDesigned) {
     struct Control {
@@ -354,10 +333,7 @@ TEST(MainWindowEncyclopedia, TheButtonShowsTheSummaryAndTheLookupEmptiesTheLink)
         "<link>http://wiki.example/doc</link><text>\xD6\xD0 summary</text>")}});
     TempDir dir;
     ScriptedMessageBoxes messages;
-    ApplicationOptions options;
-    options.databasePath = dir / "extensions.edb";
-    options.messages = &messages;
-    options.useTray = false;
+    ApplicationOptions options = TestApplicationOptions(dir / "extensions.edb", &messages);
     options.encyclopediaHost = server.address();
     AppGlobals records;
     Application app(options, records);

@@ -9,46 +9,11 @@ set -euo pipefail
 program=$1
 starts=${2:-10}
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-display=""
-xvfb=""
-wm=""
-app=""
-cleanup() {
-    [ -n "$app" ] && kill "$app" 2>/dev/null || true
-    [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-source "$here/../support/x_display.sh"
-start_x_display "$work/xvfb.log" 140
-
-mkdir -m 0700 "$work/wm-config" "$work/wm-cache"
-XDG_CONFIG_HOME="$work/wm-config" XDG_CACHE_HOME="$work/wm-cache" \
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' ||
-    { echo "openbox did not start"; cat "$work/openbox.log"; exit 1; }
+source "$here/../support/x_test_preamble.sh"
+x_test_start 140
+start_window_manager
 
 cp "$program" "$work/kavrun"
-unset QT_QPA_PLATFORM
-
-# Waits for a visible window whose name matches, prints its id.
-wait_for_window() {
-    local name=$1 found=""
-    for _ in $(seq 100); do
-        found=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1 || true)
-        [ -n "$found" ] && break
-        sleep 0.1
-    done
-    echo "$found"
-}
 
 # The window's frame must come to be the given outer size, centred on the work
 # area, and stay so.

@@ -21,6 +21,7 @@
 #include "app/search_window.h"
 #include "platform/gbk.h"
 #include "platform/literal.h"
+#include "support/application_fixture.h"
 #include "support/fakes.h"
 #include "support/real_program.h"
 #include "support/temp_dir.h"
@@ -28,10 +29,13 @@
 namespace kavrun::testing {
 namespace {
 
-class SearchWindowTest : public ::testing::Test {
+class SearchWindowTest : public ApplicationTest {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(app_.Start());
+        ApplicationTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         ExtensionDatabase& db = app_.database();
         ASSERT_TRUE(db.AppendRecord("txt", Gbk("纯文本文件\r\n用记事本打开")));
         ASSERT_TRUE(db.AppendRecord("doc", Gbk("Word 文档")));
@@ -70,19 +74,6 @@ class SearchWindowTest : public ::testing::Test {
         commit.setCommitString(QString::fromUtf8(utf8));
         QApplication::sendEvent(box, &commit);
     }
-
-    static ApplicationOptions Options(const TempDir& dir, MessageBoxes& messages) {
-        ApplicationOptions options;
-        options.databasePath = dir / "extensions.edb";
-        options.messages = &messages;
-        options.useTray = false;
-        return options;
-    }
-
-    TempDir dir_;
-    ScriptedMessageBoxes messages_;
-    AppGlobals records_;
-    Application app_{Options(dir_, messages_), records_};
 };
 
 using Rows = std::vector<std::pair<QString, QString>>;

@@ -6,34 +6,15 @@
 set -euo pipefail
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-display=""
-xvfb=""
-cleanup() {
-    [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-source "$here/../support/x_display.sh"
-start_x_display "$work/xvfb.log" 90
+source "$here/../support/x_test_preamble.sh"
+x_test_start 90
 
 cp "$program" "$work/kavrun"
 cd "$work"
-unset QT_QPA_PLATFORM
-export XDG_DATA_HOME="$work/data"
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 ./kavrun >"$work/app.log" 2>&1 &
 app=$!
 
-window=""
-for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name 'Kavrun' 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
+window=$(wait_for_window 'Kavrun')
 [ -n "$window" ] || { echo "the main window did not appear"; cat "$work/app.log"; exit 1; }
 
 length_in_title() {

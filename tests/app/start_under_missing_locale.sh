@@ -8,21 +8,13 @@
 set -euo pipefail
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-xvfb=""
-cleanup() {
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$here/../support/x_test_preamble.sh"
 
 command -v dbus-run-session >/dev/null || { echo "dbus-run-session is missing"; exit 1; }
-source "$here/../support/x_display.sh"
-start_x_display "$work/xvfb.log" 110
+x_test_start 110
 
 cp "$program" "$work/kavrun"
-unset QT_QPA_PLATFORM LC_ALL LC_CTYPE LC_MESSAGES
-mkdir -m 700 "$work/run"
+unset LC_ALL LC_CTYPE LC_MESSAGES
 
 # Runs inside the D-Bus session: one start per locale, each ended once its
 # window is there.

@@ -7,6 +7,7 @@
 #include "platform/literal.h"
 #include "product/product_texts.h"
 #include "store/store_fixture.h"
+#include "support/editing_fixture.h"
 #include "support/fakes.h"
 
 namespace kavrun::testing {
@@ -23,49 +24,28 @@ class MarkFails : public ExtensionDatabase {
     }
 };
 
-class RecordCommandsTest : public StoreTest {
+class RecordCommandsTest : public EditingTest<StoreTest> {
   protected:
     void SetUp() override {
-        StoreTest::SetUp();
+        EditingTest::SetUp();
         annotationBox_.onChange = [this] {
             window_.setTitle(AnnotationLengthTitle(text::length(annotationBox_.value)));
         };
-        extensionBox_.onChange = [this] { ExtensionLookup(lookup_); };
     }
-
-    // Types into both boxes as the user would, the lookup running on the first.
-    void Enter(const Text& extension, const Text& annotation) {
-        extensionBox_.setText(extension);
-        annotationBox_.value = annotation;
-    }
-
-    FakeTextBox extensionBox_;
-    FakeTextBox annotationBox_;
-    FakeWindow window_;
-    FakeLinkLabel link_;
-    ScriptedMessageBoxes messages_;
-    FakeClock clock_;
-    FakeEventPump events_;
-    Text encyclopediaKeyword_;
-    FakeRegistry registry_;
-    LookupContext lookup_{db_,   extensionBox_,        annotationBox_,
-                          link_, encyclopediaKeyword_, registry_};
-    EditingContext context_{db_,       extensionBox_, annotationBox_, window_,
-                            messages_, clock_,        events_};
 };
 
 TEST_F(RecordCommandsTest, EmptyDatabase) {
     Enter("doc", "Word");
     const Text lookupTitle = window_.currentTitle;
-    ModifyRecord(context_);
-    DeleteRecord(context_);
-    ShowRecordCount(context_);
+    ModifyRecord(editing_);
+    DeleteRecord(editing_);
+    ShowRecordCount(editing_);
     EXPECT_EQ(messages_.texts(),
               (std::vector<Text>{Gbk("尚未有当前记录可供修改，因为您暂未查询记录！"),
                                  Gbk("尚未有当前记录可供删除，因为您暂未查询记录！"),
                                  Gbk("您的当前数据库共有 0 条扩展名数据！")}));
     EXPECT_EQ(messages_.shown[2].kind, MessageKind::Information);
-    AddRecord(context_);
+    AddRecord(editing_);
     EXPECT_EQ(db_.RecordCount(), 1);
     EXPECT_EQ(window_.titles,
               (std::vector<Text>{lookupTitle, Gbk("添加新纪录“doc”成功！"), IdleTitle()}));
@@ -73,7 +53,7 @@ TEST_F(RecordCommandsTest, EmptyDatabase) {
 
 TEST_F(RecordCommandsTest, AddAcceptsAnEmptyExtensionAsTyped) {
     Enter("", " Note ");
-    AddRecord(context_);
+    AddRecord(editing_);
     ASSERT_EQ(db_.RecordCount(), 1);
     EXPECT_EQ(db_.ReadField(kExtensionField), "");
     EXPECT_EQ(db_.ReadField(kAnnotationField), " Note ");
@@ -86,19 +66,19 @@ TEST_F(RecordCommandsTest, AddRefusesAnExtensionStoredOnAnyRecord) {
     const Text warning = Gbk("数据库中已存在该扩展名！如果您只是想要修改注释信息，请点击修改！");
     Append({"txt", "doc"});
     Enter("TXT", "");  // the lookup makes txt current
-    AddRecord(context_);
+    AddRecord(editing_);
     EXPECT_EQ(messages_.texts(), std::vector<Text>{warning});
     EXPECT_EQ(db_.RecordCount(), 2);
 
     db_.GoTo(2);  // doc current while "txt" is typed
     extensionBox_.value = "txt";
-    AddRecord(context_);
+    AddRecord(editing_);
     EXPECT_EQ(messages_.texts(), (std::vector<Text>{warning, warning}));
     EXPECT_EQ(db_.RecordCount(), 2);
     EXPECT_EQ(db_.RecordNumber(), 1);
 
     extensionBox_.value = "xls";  // stored nowhere
-    AddRecord(context_);
+    AddRecord(editing_);
     EXPECT_EQ(db_.RecordCount(), 3);
     EXPECT_EQ(db_.RecordNumber(), 3);
 }
@@ -106,7 +86,7 @@ TEST_F(RecordCommandsTest, AddRefusesAnExtensionStoredOnAnyRecord) {
 TEST_F(RecordCommandsTest, ModifyAsksOnlyWhenTheExtensionChanges) {
     Append({"txt"});
     Enter("TXT", "new text");
-    ModifyRecord(context_);
+    ModifyRecord(editing_);
     EXPECT_TRUE(messages_.shown.empty());
     EXPECT_EQ(db_.ReadField(kExtensionField), "TXT");
     EXPECT_EQ(db_.ReadField(kAnnotationField), "new text");
@@ -117,7 +97,7 @@ TEST_F(RecordCommandsTest, ModifyAsksOnlyWhenTheExtensionChanges) {
     annotationBox_.value = "html";
     const std::size_t titlesBefore = window_.titles.size();
     messages_.answers = {MessageAnswer::Cancel};
-    ModifyRecord(context_);
+    ModifyRecord(editing_);
     EXPECT_EQ(messages_.texts(),
               std::vector<Text>{Gbk("您将要将当前查询的扩展名【TXT】修改成【htm】，请确定要这"
                                     "样做吗？（通常情况下只是修改注释信息而扩展名保持不变）")});
@@ -126,7 +106,7 @@ TEST_F(RecordCommandsTest, ModifyAsksOnlyWhenTheExtensionChanges) {
     EXPECT_EQ(window_.titles.size(), titlesBefore);
 
     messages_.answers = {MessageAnswer::Ok};
-    ModifyRecord(context_);
+    ModifyRecord(editing_);
     EXPECT_EQ(db_.ReadField(kExtensionField), "htm");
     EXPECT_EQ(db_.ReadField(kAnnotationField), "html");
     db_.GoTo(1);
@@ -145,7 +125,7 @@ TEST_F(RecordCommandsTest, AFailingWriteChangesNothingAndSaysSo) {
               SQLITE_OK);
     sqlite3_close(raw);
     extensionBox_.value = "TXT";  // both fields would change
-    ModifyRecord(context_);
+    ModifyRecord(editing_);
     EXPECT_EQ(db_.ReadField(kExtensionField), "txt");
     EXPECT_EQ(db_.ReadField(kAnnotationField), "note of txt");
     EXPECT_NE(
@@ -157,7 +137,7 @@ TEST_F(RecordCommandsTest, DeleteIgnoresCaseThenEmptiesBothBoxes) {
     Append({"doc", "txt"});
     Enter("TXT", "anything");
     window_.titles.clear();
-    DeleteRecord(context_);
+    DeleteRecord(editing_);
     EXPECT_EQ(db_.RecordCount(), 1);
     EXPECT_EQ(extensionBox_.value, "");
     EXPECT_EQ(annotationBox_.value, "");
@@ -170,7 +150,7 @@ TEST_F(RecordCommandsTest, DeleteIgnoresCaseThenEmptiesBothBoxes) {
 
     Enter("htm", "x");
     db_.GoTo(1);
-    DeleteRecord(context_);
+    DeleteRecord(editing_);
     EXPECT_EQ(messages_.texts(), std::vector<Text>{Gbk("该扩展名尚未入库，因此谈不上删除！")});
     EXPECT_EQ(db_.RecordCount(), 1);
 }
@@ -194,10 +174,10 @@ TEST_F(RecordCommandsTest, ClearOnlyOnOkAndLeavesTheBoxes) {
     Append({"a", "b"});
     Enter("a", "kept");
     messages_.answers = {MessageAnswer::Cancel};
-    ClearDatabase(context_);
+    ClearDatabase(editing_);
     EXPECT_EQ(db_.RecordCount(), 2);
     messages_.answers = {MessageAnswer::Ok};
-    ClearDatabase(context_);
+    ClearDatabase(editing_);
     EXPECT_EQ(db_.RecordCount(), 0);
     EXPECT_EQ(extensionBox_.value, "a");
     EXPECT_EQ(annotationBox_.value, "kept");
@@ -208,7 +188,7 @@ TEST_F(RecordCommandsTest, ClearOnlyOnOkAndLeavesTheBoxes) {
 TEST_F(RecordCommandsTest, CountIncludesMarkedRecords) {
     Append({"a", "b", "c"});
     ASSERT_TRUE(db_.MarkDeleted());
-    ShowRecordCount(context_);
+    ShowRecordCount(editing_);
     EXPECT_EQ(messages_.texts(), std::vector<Text>{Gbk("您的当前数据库共有 3 条扩展名数据！")});
 }
 
@@ -217,10 +197,10 @@ TEST_F(RecordCommandsTest, ACommandDuringTheWaitRunsNested) {
     events_.onDispatch[3] = [this] {
         extensionBox_.value = "xls";
         annotationBox_.value = "Excel";
-        AddRecord(context_);
+        AddRecord(editing_);
     };
     window_.titles.clear();
-    AddRecord(context_);
+    AddRecord(editing_);
     EXPECT_EQ(db_.RecordCount(), 2);
     EXPECT_EQ(window_.titles,
               (std::vector<Text>{Gbk("添加新纪录“doc”成功！"), Gbk("添加新纪录“xls”成功！"),

@@ -13,13 +13,11 @@
 #include "platform/literal.h"
 #include "product/product_texts.h"
 #include "store/store_fixture.h"
-#include "support/fakes.h"
+#include "support/editing_fixture.h"
 #include "support/shown_import.h"
 
 namespace kavrun::testing {
 namespace {
-
-using Records = std::vector<std::pair<Text, Text>>;
 
 enum class Action { Add, Modify, Delete, ImportKeep, ImportOverwrite };
 
@@ -36,35 +34,7 @@ Text Done(long long added, long long count) {
            Gbk(" 条有效记录，当前库存全部记录有 ") + std::to_string(count) + Gbk(" 条");
 }
 
-class SameKeyTest : public StoreTest {
-  protected:
-    void SetUp() override {
-        StoreTest::SetUp();
-        extensionBox_.onChange = [this] { ExtensionLookup(lookup_); };
-    }
-
-    Records AllRecords() {
-        Records all;
-        db_.ReadRecords(1, db_.RecordCount(), [&all](long long, const Text& e, const Text& a) {
-            all.emplace_back(e, a);
-        });
-        return all;
-    }
-
-    FakeTextBox extensionBox_;
-    FakeTextBox annotationBox_;
-    FakeWindow window_;
-    FakeLinkLabel link_;
-    ScriptedMessageBoxes messages_;
-    FakeClock clock_;
-    FakeEventPump events_;
-    Text encyclopediaKeyword_;
-    FakeRegistry registry_;
-    LookupContext lookup_{db_,   extensionBox_,        annotationBox_,
-                          link_, encyclopediaKeyword_, registry_};
-    EditingContext editing_{db_,       extensionBox_, annotationBox_, window_,
-                            messages_, clock_,        events_};
-};
+using SameKeyTest = EditingTest<StoreTest>;
 
 TEST_F(SameKeyTest, TheCommandsAndTheImportMatchRecordsByTheirKey) {
     struct Case {
@@ -276,7 +246,7 @@ TEST_F(SameKeyTest, TheCommandsAndTheImportMatchRecordsByTheirKey) {
         }
         // As the next start would see it.
         ASSERT_TRUE(db_.PurgeDeleted());
-        EXPECT_EQ(AllRecords(), c.expected) << c.what;
+        EXPECT_EQ(AllRecords(db_), c.expected) << c.what;
     }
 }
 
@@ -299,7 +269,7 @@ TEST_F(SameKeyTest, AKeyAddedByAnotherCopyMeanwhileIsStillFound) {
     };
     ModifyRecord(editing_);
     EXPECT_EQ(messages_.texts(), (std::vector<Text>{Rename("doc", "txt"), kAlreadyStored}));
-    EXPECT_EQ(AllRecords(), (Records{{"doc", "d"}, {"TXT", "theirs"}}));
+    EXPECT_EQ(AllRecords(db_), (Records{{"doc", "d"}, {"TXT", "theirs"}}));
     EXPECT_EQ(db_.RecordNumber(), 2);
 
     messages_.shown.clear();
@@ -323,10 +293,10 @@ TEST_F(SameKeyTest, TwoRecordsWithOneKeyFromBeforeStayAndTheFirstIsShown) {
     annotationBox_.value = "first, edited";
     ModifyRecord(editing_);
     EXPECT_TRUE(messages_.shown.empty());
-    EXPECT_EQ(AllRecords(), (Records{{"txt", "first, edited"}, {"TXT ", "second"}}));
+    EXPECT_EQ(AllRecords(db_), (Records{{"txt", "first, edited"}, {"TXT ", "second"}}));
     extensionBox_.setText("txt");
     DeleteRecord(editing_);
-    EXPECT_EQ(AllRecords(), (Records{{"TXT ", "second"}}));
+    EXPECT_EQ(AllRecords(db_), (Records{{"TXT ", "second"}}));
     extensionBox_.setText("t x t");
     EXPECT_EQ(annotationBox_.value, "second");
 }

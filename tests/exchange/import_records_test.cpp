@@ -40,13 +40,6 @@ class ImportRecordsTest : public StoreTest {
         input_.text = text;
         ImportShown(db_, input_.text, settings_.selected, messages_);
     }
-    std::vector<std::pair<Text, Text>> Records() {
-        std::vector<std::pair<Text, Text>> all;
-        db_.ReadRecords(1, db_.RecordCount(), [&all](long long, const Text& e, const Text& a) {
-            all.emplace_back(e, a);
-        });
-        return all;
-    }
 
     ImportChoice settings_;
     ImportInput input_;
@@ -91,7 +84,7 @@ TEST_F(ImportRecordsTest, EachPolicyOnOneDuplicate) {
         messages_.answers.assign(c.answers.begin(), c.answers.end());
         settings_.selected = c.policy;
         Import("TXT,,," + c.importedAnnotation);
-        EXPECT_EQ(Records(), c.records) << static_cast<int>(c.policy) << c.importedAnnotation;
+        EXPECT_EQ(AllRecords(db_), c.records) << static_cast<int>(c.policy) << c.importedAnnotation;
         EXPECT_EQ(messages_.shown.back().message, Done(c.added, 2));
         EXPECT_EQ(db_.RecordNumber(), 1);
     }
@@ -136,7 +129,7 @@ TEST_F(ImportRecordsTest, ManualCancelLeavesTheDatabaseAsItWas) {
         EXPECT_EQ(messages_.shown.size(), c.answers.size());  // no closing message
         EXPECT_EQ(db_.RecordNumber(), c.questionRecord);      // the record of the question
         ASSERT_TRUE(db_.PurgeDeleted());                      // as the next start would
-        EXPECT_EQ(Records(), before) << c.answers.size();
+        EXPECT_EQ(AllRecords(db_), before) << c.answers.size();
     }
 }
 
@@ -231,7 +224,7 @@ TEST_F(ImportRecordsTest, SeveralEntriesAgainstOneRecord) {
         settings_.selected = c.policy;
         Import(text);
         std::vector<Text> extensions;
-        for (const auto& record : Records()) {
+        for (const auto& record : AllRecords(db_)) {
             extensions.push_back(record.first);
         }
         EXPECT_EQ(extensions, c.extensions) << static_cast<int>(c.policy);
@@ -243,7 +236,8 @@ TEST_F(ImportRecordsTest, SeveralEntriesAgainstOneRecord) {
     messages_.answers = {MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Yes};
     Import(text);
     EXPECT_EQ(messages_.shown.size(), 4u);  // one question per entry, then the closing box
-    EXPECT_EQ(Records(), (std::vector<std::pair<Text, Text>>{{"TXT", "a longer annotation"}}));
+    EXPECT_EQ(AllRecords(db_),
+              (std::vector<std::pair<Text, Text>>{{"TXT", "a longer annotation"}}));
 }
 
 TEST_F(ImportRecordsTest, OneEntryAgainstSeveralRecords) {
@@ -253,15 +247,15 @@ TEST_F(ImportRecordsTest, OneEntryAgainstSeveralRecords) {
     EXPECT_EQ(db_.RecordCount(), 3);
     settings_.selected = DuplicatePolicy::Overwrite;
     Import("txt,,,new");
-    EXPECT_EQ(Records(),
+    EXPECT_EQ(AllRecords(db_),
               (std::vector<std::pair<Text, Text>>{{"doc", "note of doc"}, {"txt", "new"}}));
 }
 
 TEST_F(ImportRecordsTest, EntriesWithoutDuplicatesAreAllAppendedRepeatsIncluded) {
     Append({"doc"});
     Import("new,,,1;;;new,,,2;;;;;;");
-    EXPECT_EQ(Records(), (std::vector<std::pair<Text, Text>>{
-                             {"doc", "note of doc"}, {"new", "1"}, {"new", "2"}, {"", ""}}));
+    EXPECT_EQ(AllRecords(db_), (std::vector<std::pair<Text, Text>>{
+                                   {"doc", "note of doc"}, {"new", "1"}, {"new", "2"}, {"", ""}}));
     EXPECT_EQ(messages_.texts().back(), Done(3, 4));
 }
 
@@ -273,7 +267,7 @@ TEST_F(ImportRecordsTest, ARecordMarkedBeforeTheImportIsNoDuplicate) {
     ASSERT_TRUE(db_.MarkDeleted());
     settings_.selected = DuplicatePolicy::Keep;
     Import("TXT,,,imported");
-    EXPECT_EQ(Records(),
+    EXPECT_EQ(AllRecords(db_),
               (std::vector<std::pair<Text, Text>>{{"doc", "note of doc"}, {"TXT", "imported"}}));
     EXPECT_EQ(messages_.texts(), std::vector<Text>{Done(1, 2)});
 }

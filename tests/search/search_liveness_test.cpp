@@ -8,41 +8,23 @@
 #include "exchange/import_records.h"
 #include "lookup/extension_lookup.h"
 #include "search/search_fixture.h"
+#include "support/editing_fixture.h"
 #include "support/fakes.h"
 #include "support/shown_import.h"
 
 namespace kavrun::testing {
 namespace {
 
-class SearchLivenessTest : public SearchTest {
+class SearchLivenessTest : public EditingTest<SearchTest> {
   protected:
     void SetUp() override {
-        SearchTest::SetUp();
-        extensionBox_.onChange = [this] { ExtensionLookup(lookup_); };
+        EditingTest::SetUp();
         Append("aa", "note one");
         Append("bb", "other");
         search_.SetNeedle("NOTE");
         ASSERT_TRUE(search_.Start());
     }
 
-    // Types into both boxes as the user would, the lookup running on the first.
-    void Enter(const Text& extension, const Text& annotation) {
-        extensionBox_.setText(extension);
-        annotationBox_.value = annotation;
-    }
-
-    FakeTextBox extensionBox_;
-    FakeTextBox annotationBox_;
-    FakeWindow window_;
-    FakeLinkLabel link_;
-    ScriptedMessageBoxes messages_;
-    FakeClock clock_;
-    FakeEventPump events_;
-    Text encyclopediaKeyword_;
-    FakeRegistry registry_;
-    LookupContext lookup_{db_, extensionBox_, annotationBox_, link_, encyclopediaKeyword_, registry_};
-    EditingContext editing_{db_,       extensionBox_, annotationBox_, window_,
-                            messages_, clock_,        events_};
     struct {
         Text text;
     } input_;

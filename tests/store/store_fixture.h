@@ -12,6 +12,16 @@ inline const Text kExtensionFieldName = "\xC0\xA9\xD5\xB9\xC3\xFB";
 inline const Text kAnnotationFieldName = "\xD7\xA2\xCA\xCD";
 inline const Text kIndexName = "\xB3\xBA\xE1\xB0";
 
+using Records = std::vector<std::pair<Text, Text>>;
+
+// Every record's extension and annotation, in the order of the file.
+inline Records AllRecords(ExtensionDatabase& db) {
+    Records all;
+    db.ReadRecords(1, db.RecordCount(),
+                   [&all](long long, const Text& e, const Text& a) { all.emplace_back(e, a); });
+    return all;
+}
+
 inline std::vector<FieldDescriptor> StandardSchema() {
     return {{kExtensionFieldName, kFixedTextType, kExtensionWidth},
             {kAnnotationFieldName, kFixedTextType, kAnnotationWidth}};
