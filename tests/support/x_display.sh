@@ -12,7 +12,11 @@ start_x_display() {
             continue
         fi
         display=":$n"
-        Xvfb "$display" -screen 0 "${X_SCREEN:-1024x768x24}" -nolisten tcp >"$log" 2>&1 &
+        # -noreset: the server otherwise resets when its last client goes, and
+        # refuses connections meanwhile, so a program started right after
+        # another one ended could not open its window.
+        Xvfb "$display" -screen 0 "${X_SCREEN:-1024x768x24}" -nolisten tcp -noreset \
+            >"$log" 2>&1 &
         xvfb=$!
         export DISPLAY=$display
         for _ in $(seq 50); do

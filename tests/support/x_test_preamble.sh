@@ -21,6 +21,12 @@ x_test_cleanup() {
             kill "$pid" 2>/dev/null || true
         fi
     done
+    # The X server is waited for: one that is still ending keeps answering on
+    # its display number, so a test started right after could take it for its
+    # own new server and then lose it.
+    if [ -n "$xvfb" ]; then
+        wait "$xvfb" 2>/dev/null || true
+    fi
     rm -rf "$work"
 }
 trap x_test_cleanup EXIT
