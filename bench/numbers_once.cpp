@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "search/observed_database.h"
+#include "store/observed_database.h"
 #include "search/record_search.h"
 
 namespace kavrun::bench {

@@ -27,7 +27,7 @@
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/widget_window_view.h"
 #include "platform/system_clock.h"
-#include "search/observed_database.h"
+#include "store/observed_database.h"
 #include "search/record_search.h"
 #include "store/extension_database.h"
 #include "web/encyclopedia.h"

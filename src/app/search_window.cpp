@@ -17,15 +17,12 @@
 #include "app/search_result_model.h"
 #include "platform/gbk.h"
 #include "platform/qt/accessible_roles.h"
+#include "platform/qt/designed_controls.h"
 #include "search/record_search.h"
 
 namespace kavrun {
 
 namespace {
-
-QString U(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 bool IsEnter(const QKeyEvent* key) {
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

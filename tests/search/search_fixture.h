@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "search/observed_database.h"
+#include "store/observed_database.h"
 #include "search/record_search.h"
 #include "store/store_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "search/observed_database.h"
+#include "store/observed_database.h"
 
 namespace kavrun {
 
