@@ -50,16 +50,6 @@ std::function<void()> MemoryLimit(rlim_t bytes) {
     };
 }
 
-bool MakeSparseFile(const std::filesystem::path& path, off_t size) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0) {
-        return false;
-    }
-    const bool sized = ::ftruncate(fd, size) == 0;
-    ::close(fd);
-    return sized;
-}
-
 std::filesystem::file_type TypeOf(const std::filesystem::path& path) {
     return std::filesystem::symlink_status(path).type();
 }

@@ -15,18 +15,8 @@
 namespace kavrun {
 namespace {
 
+using testing::MakeSparseFile;
 using testing::TempDir;
-
-// A file of `size` bytes that takes no room on disk.
-bool MakeSparseFile(const std::filesystem::path& path, off_t size) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0) {
-        return false;
-    }
-    const bool sized = ::ftruncate(fd, size) == 0;
-    ::close(fd);
-    return sized;
-}
 
 TEST(ReadWholeFile, ReadsARegularFileWhole) {
     TempDir dir;

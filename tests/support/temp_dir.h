@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 
 namespace kavrun::testing {
@@ -20,5 +22,8 @@ class TempDir {
   private:
     std::filesystem::path path_;
 };
+
+// Makes `path` a file of `size` bytes that takes no room on disk.
+bool MakeSparseFile(const std::filesystem::path& path, off_t size);
 
 }  // namespace kavrun::testing
