@@ -159,4 +159,16 @@ class FakeRegistry : public FileTypeRegistry {
     }
 };
 
+// Records every text put on it; `works` false is a clipboard that another
+// program holds.
+class FakeClipboard : public Clipboard {
+  public:
+    std::vector<Text> placed;
+    bool works = true;
+    bool setText(const Text& text) override {
+        placed.push_back(text);
+        return works;
+    }
+};
+
 }  // namespace kavrun::testing
