@@ -42,7 +42,7 @@ Application::Application(ApplicationOptions options, AppGlobals& records)
                *messages_, clock_,        eventPump_},
       exporting_{database_, *messages_, clipboard_},
       dialogServices_{*messages_, fileDialogs_, clock_, eventPump_},
-      textPrompt_(records.input, dialogServices_),
+      textPrompt_(records.inputRequest, dialogServices_),
       importSettings_(window_),
       importing_{database_, importSettings_, textPrompt_, *messages_},
       http_(eventPump_),

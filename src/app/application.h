@@ -52,7 +52,7 @@ struct ApplicationOptions {
 class Application {
   public:
     // `records` are the application-wide records (the encyclopedia's cache,
-    // the text input dialog's request and outcome); they outlive the window.
+    // the text input dialog's request); they outlive the window.
     Application(ApplicationOptions options, AppGlobals& records);
     ~Application();
     Application(const Application&) = delete;

@@ -27,7 +27,7 @@ namespace {
 class SaveThenLoadTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        records_.request.visible = true;
+        request_.visible = true;
         ApplyInputRequest(context_);
         files_.commonAnswer = (dir_ / "saved.txt").string();
     }
@@ -47,11 +47,12 @@ class SaveThenLoadTest : public ::testing::Test {
     }
 
     TempDir dir_;
-    InputTextRecords records_;
+    InputTextRequest request_;
+    InputTextOutcome outcome_;
     FakeInputDialogView view_;
     ScriptedFileDialogs files_;
     ScriptedMessageBoxes messages_;
-    InputDialogContext context_{records_, view_, files_, messages_};
+    InputDialogContext context_{request_, outcome_, view_, files_, messages_};
 };
 
 // Random texts of the characters the program holds, as its widgets give them.
