@@ -199,6 +199,21 @@ TEST_F(EncyclopediaTest, TheKeywordIsTheBoxTextWhenTheAnswerArrives) {
     EXPECT_EQ(cache_.keyword, "docx");
 }
 
+TEST_F(EncyclopediaTest, TheLinkAddressIsEmptiedUnlessTheTextIsTheCachedKeyword) {
+    cache_.keyword = "doc";
+    struct Case {
+        Text typed;
+        bool kept;
+    };
+    const Case cases[] = {{"doc", true}, {"docx", false}, {"DOC", false}, {"doc ", false}};
+    for (const Case& c : cases) {
+        link_.currentAddress = "http://article";
+        extensionBox_.value = c.typed;
+        ForgetArticleOfOtherExtension(context_);
+        EXPECT_EQ(link_.currentAddress, c.kept ? "http://article" : "") << c.typed;
+    }
+}
+
 TEST_F(EncyclopediaTest, TheExtensionIsPercentEncodedByteByByte) {
     struct Case {
         Text extension;
