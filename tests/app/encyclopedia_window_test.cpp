@@ -24,15 +24,6 @@
 namespace kavrun::testing {
 namespace {
 
-class CountingLauncher : public ProcessLauncher {
-  public:
-    std::vector<Text> opened;
-    bool start(const std::string&, const std::vector<Text>& arguments) override {
-        opened.insert(opened.end(), arguments.begin(), arguments.end());
-        return true;
-    }
-};
-
 // Takes every web address handed to the desktop's URL handlers, so a page
 // opened that way is counted instead of shown.
 class DesktopOpenings : public QTextBrowser {
@@ -82,7 +73,7 @@ class EncyclopediaWindowTest : public ::testing::Test {
     HttpTestServer server_;
     TempDir dir_;
     ScriptedMessageBoxes messages_;
-    CountingLauncher launcher_;
+    RecordingLauncher launcher_;
     DesktopOpenings desktop_;
     AppGlobals records_;
     Application app_{Options(), records_};

@@ -20,7 +20,7 @@ std::string ReadBytes(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class InputDialogHandlersTest : public ::testing::Test {
+class InputDialogHandlersTest : public DialogHandlersTest {
   protected:
     void Request(const Text& initialText, bool filePickMode = false) {
         request_.initialText = initialText;
@@ -32,14 +32,6 @@ class InputDialogHandlersTest : public ::testing::Test {
         ApplyInputRequest(context_);
     }
     Text PathOf(const char* name) const { return (dir_ / name).string(); }
-
-    TempDir dir_;
-    InputTextRequest request_;
-    InputTextOutcome outcome_;
-    FakeInputDialogView view_;
-    ScriptedFileDialogs files_;
-    ScriptedMessageBoxes messages_;
-    InputDialogContext context_{request_, outcome_, view_, files_, messages_};
 };
 
 TEST_F(InputDialogHandlersTest, ApplyFillsTheControlsAndClearsTheConfirmation) {

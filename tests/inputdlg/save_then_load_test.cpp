@@ -24,7 +24,7 @@
 namespace kavrun::testing {
 namespace {
 
-class SaveThenLoadTest : public ::testing::Test {
+class SaveThenLoadTest : public DialogHandlersTest {
   protected:
     void SetUp() override {
         request_.visible = true;
@@ -45,14 +45,6 @@ class SaveThenLoadTest : public ::testing::Test {
         LoadTextFileIntoInput(context_);
         return view_.input;
     }
-
-    TempDir dir_;
-    InputTextRequest request_;
-    InputTextOutcome outcome_;
-    FakeInputDialogView view_;
-    ScriptedFileDialogs files_;
-    ScriptedMessageBoxes messages_;
-    InputDialogContext context_{request_, outcome_, view_, files_, messages_};
 };
 
 // Random texts of the characters the program holds, as its widgets give them.

@@ -8,16 +8,6 @@
 namespace kavrun::testing {
 namespace {
 
-class RecordingLauncher : public ProcessLauncher {
-  public:
-    std::vector<std::pair<std::string, std::vector<Text>>> started;
-    bool starts = true;
-    bool start(const std::string& program, const std::vector<Text>& arguments) override {
-        started.emplace_back(program, arguments);
-        return starts;
-    }
-};
-
 class EncyclopediaTest : public ::testing::Test {
   protected:
     FetchResult Fetch(const Text& url) {
