@@ -1,6 +1,7 @@
 #include "search/record_search.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kavrun {
 
@@ -103,11 +104,11 @@ std::optional<FoundRecord> RecordSearch::Row(std::size_t index) {
     if (index >= resultIds_.size()) {
         return std::nullopt;
     }
-    const std::optional<StoredTexts> stored = ReadStoredTexts(database_, resultIds_[index]);
+    std::optional<StoredTexts> stored = ReadStoredTexts(database_, resultIds_[index]);
     if (!stored) {
         return std::nullopt;
     }
-    return FoundRecord{stored->extension, FirstLine(stored->annotation)};
+    return FoundRecord{std::move(stored->extension), FirstLine(stored->annotation)};
 }
 
 void RecordSearch::run() {
