@@ -19,10 +19,8 @@ void BM_KeystrokeLookup(benchmark::State& state, const char* typed) {
     ExtensionDatabase& db = fixture.db;
     testing::FakeTextBox extensionBox;
     testing::FakeTextBox annotationBox;
-    testing::FakeLinkLabel link;
-    const Text encyclopediaKeyword;
     MimeFileTypeRegistry registry;
-    LookupContext context{db, extensionBox, annotationBox, link, encyclopediaKeyword, registry};
+    LookupContext context{db, extensionBox, annotationBox, registry};
     extensionBox.value = typed;
     for (auto _ : state) {
         ExtensionLookup(context);

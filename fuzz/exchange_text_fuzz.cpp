@@ -30,17 +30,6 @@ class RecordsInMemory : public ExtensionDatabase {
     std::vector<ImportEntry> records_;
 };
 
-// True when the scan, stepping one GBK character at a time, ends exactly at
-// the end: no lead byte waits for a trail byte that the next separator would
-// give it.
-bool EndsOnCharacterBoundary(std::string_view field) {
-    std::size_t i = 0;
-    while (i < field.size()) {
-        i += text::isLeadByte(field[i]) ? 2 : 1;
-    }
-    return i == field.size();
-}
-
 bool HoldsNoSeparator(std::string_view field) {
     return text::find(field, ";;;") == -1 && text::find(field, ",,,") == -1;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // What every fuzz target shares: a check that stops the run with a message in
-// every build (assert() is gone in release builds), and the splitting of one
-// input into several texts.
+// every build (assert() is gone in release builds), the splitting of one
+// input into several texts, and the GBK character boundary test.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/text.h"
 
 namespace kavrun::fuzz {
 
@@ -61,6 +63,17 @@ inline long long SmallNumber(std::string_view piece) {
     }
     const auto second = static_cast<unsigned char>(piece[1]);
     return static_cast<long long>(first) * 256 + second;
+}
+
+// True when the scan, stepping one GBK character at a time, ends exactly at
+// the end: no lead byte waits for a trail byte that the text after it would
+// give it.
+inline bool EndsOnCharacterBoundary(std::string_view field) {
+    std::size_t i = 0;
+    while (i < field.size()) {
+        i += text::isLeadByte(field[i]) ? 2 : 1;
+    }
+    return i == field.size();
 }
 
 }  // namespace kavrun::fuzz

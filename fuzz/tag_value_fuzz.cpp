@@ -18,14 +18,6 @@ void CheckAnyResponse(const Text& response, const Text& startTag, const Text& en
                       Hex(startTag) + "| " + Hex(endTag) + "| " + Hex(response));
 }
 
-bool EndsOnCharacterBoundary(std::string_view field) {
-    std::size_t i = 0;
-    while (i < field.size()) {
-        i += text::isLeadByte(field[i]) ? 2 : 1;
-    }
-    return i == field.size();
-}
-
 // Pieces: what comes before the start tag, the value, what follows the end tag.
 void CheckValueBetweenTags(const std::vector<std::string>& pieces) {
     if (pieces.size() < 2) {

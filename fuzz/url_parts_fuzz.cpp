@@ -47,14 +47,6 @@ bool HostFirstFoundAfterScheme(const Text& url, std::size_t schemeLength, const 
     return true;
 }
 
-bool EndsOnCharacterBoundary(std::string_view field) {
-    std::size_t i = 0;
-    while (i < field.size()) {
-        i += text::isLeadByte(field[i]) ? 2 : 1;
-    }
-    return i == field.size();
-}
-
 // Pieces: host, path after its "/", port (two bytes; none when empty), scheme.
 void CheckComposedUrl(const std::vector<std::string>& pieces) {
     if (pieces.size() < 2) {

@@ -12,7 +12,7 @@ namespace kavrun {
 // released by the exit cleanup.
 struct AppGlobals {
     EncyclopediaCache encyclopediaCache;
-    InputTextRecords input;
+    InputTextRequest inputRequest;
     std::filesystem::path databasePath;
 };
 

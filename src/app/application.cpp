@@ -36,13 +36,12 @@ Application::Application(ApplicationOptions options, AppGlobals& records)
       annotationBox_(window_.annotationBox, kAnnotationTypingLimit),
       messages_(options_.messages != nullptr ? options_.messages : &realMessages_),
       cache_(records.encyclopediaCache),
-      lookup_{database_,      extensionBox_, annotationBox_, *window_.encyclopediaLink,
-              cache_.keyword, registry_},
+      lookup_{database_, extensionBox_, annotationBox_, registry_},
       editing_{database_,  extensionBox_, annotationBox_, windowView_,
                *messages_, clock_,        eventPump_},
       exporting_{database_, *messages_, clipboard_},
       dialogServices_{*messages_, fileDialogs_, clock_, eventPump_},
-      textPrompt_(records.input, dialogServices_),
+      textPrompt_(records.inputRequest, dialogServices_),
       importSettings_(window_),
       importing_{database_, importSettings_, textPrompt_, *messages_},
       http_(eventPump_),
@@ -78,7 +77,12 @@ Application::~Application() {
 
 void Application::bindControls() {
     annotationBox_.setChangeHandler([this] { ShowAnnotationLength(annotationBox_, windowView_); });
-    extensionBox_.setChangeHandler([this] { ExtensionLookup(lookup_); });
+    extensionBox_.setChangeHandler([this] {
+        // The help text is no extension: the link keeps its article.
+        if (ExtensionLookup(lookup_) != LookupOutcome::HelpText) {
+            ForgetArticleOfOtherExtension(encyclopedia_);
+        }
+    });
     window_.encyclopediaLink->setPressHandler([this] { OpenEncyclopediaLink(encyclopedia_); });
     onClick(window_.encyclopediaButton, [this] { AskEncyclopedia(encyclopedia_); });
     onClick(window_.addButton, [this] { AddRecord(editing_); });

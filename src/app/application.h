@@ -7,13 +7,13 @@
 
 #include "app/app_globals.h"
 #include "app/dialog_text_prompt.h"
+#include "app/export_handler.h"
 #include "app/file_opening.h"
 #include "app/import_handler.h"
 #include "app/import_settings_panel.h"
 #include "app/main_window.h"
 #include "app/search_window.h"
 #include "editing/record_commands.h"
-#include "exchange/export_records.h"
 #include "exchange/import_records.h"
 #include "inputdlg/qt_file_dialogs.h"
 #include "lookup/extension_lookup.h"
@@ -52,7 +52,7 @@ struct ApplicationOptions {
 class Application {
   public:
     // `records` are the application-wide records (the encyclopedia's cache,
-    // the text input dialog's request and outcome); they outlive the window.
+    // the text input dialog's request); they outlive the window.
     Application(ApplicationOptions options, AppGlobals& records);
     ~Application();
     Application(const Application&) = delete;

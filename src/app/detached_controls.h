@@ -17,19 +17,4 @@ class DetachedTextBox : public TextBox {
     Text text_;
 };
 
-class DetachedLinkLabel : public LinkLabel {
-  public:
-    void setCaption(const Text& caption) override { caption_ = caption; }
-    Text caption() const override { return caption_; }
-    void setAddress(const Text& address) override { address_ = address; }
-    Text address() const override { return address_; }
-    void setVisited(bool visited) override { visited_ = visited; }
-    bool visited() const override { return visited_; }
-
-  private:
-    Text caption_;
-    Text address_;
-    bool visited_ = false;
-};
-
 }  // namespace kavrun

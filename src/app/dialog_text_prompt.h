@@ -10,20 +10,22 @@ namespace kavrun {
 // Asks for a text with the text input dialog, every other argument left out.
 class DialogTextPrompt : public TextInputPrompt {
   public:
-    DialogTextPrompt(InputTextRecords& records, InputDialogServices& services)
-        : records_(records), services_(services) {}
+    DialogTextPrompt(InputTextRequest& request, InputDialogServices& services)
+        : request_(request), services_(services) {}
     std::optional<Text> ask(const Text& initialText, const Text& prompt,
                             const Text& caption) override {
-        if (!OpenInputTextDialog(records_, services_, initialText, prompt, caption)) {
+        InputTextOutcome outcome =
+            OpenInputTextDialog(request_, services_, initialText, prompt, caption);
+        if (!outcome.confirmed) {
             return std::nullopt;
         }
-        // Handed over rather than copied: an import's text may be hundreds
-        // of megabytes.
-        return std::exchange(records_.inputResultText, Text());
+        // Moved rather than copied: an import's text may be hundreds of
+        // megabytes.
+        return std::move(outcome.text);
     }
 
   private:
-    InputTextRecords& records_;
+    InputTextRequest& request_;
     InputDialogServices& services_;
 };
 

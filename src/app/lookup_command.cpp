@@ -21,11 +21,8 @@ int RunLookupCommand(const CommandLine& line, const std::filesystem::path& datab
     }
     DetachedTextBox extensionBox(gbk::fromUnicode(line.extension));
     DetachedTextBox annotationBox;
-    DetachedLinkLabel link;
-    const Text encyclopediaKeyword;  // no article is cached here
     MimeFileTypeRegistry registry;
-    LookupContext context{database, extensionBox,        annotationBox,
-                          link,     encyclopediaKeyword, registry};
+    LookupContext context{database, extensionBox, annotationBox, registry};
     const LookupOutcome outcome = ExtensionLookup(context);
     if (!PrintLine(stdout, annotationBox.text())) {
         ReportError(QStringLiteral("无法写入标准输出。"));

@@ -40,7 +40,7 @@ const Text& DefaultInputCaption() {
 }
 
 void ApplyInputRequest(InputDialogContext& context) {
-    const InputTextRequest& request = context.records.request;
+    const InputTextRequest& request = context.request;
     InputDialogView& view = context.view;
     view.setPromptText(request.prompt);
     view.setTitle(request.caption);
@@ -52,7 +52,7 @@ void ApplyInputRequest(InputDialogContext& context) {
         view.setOpenButton(Gbk("打开(&D)..."), kLoadTag);
     }
     view.setSaveButtonVisible(!request.filePickMode);
-    context.records.inputConfirmed = false;
+    context.outcome.confirmed = false;
     FitDialogToRequest(view.geometry(), request.contentWidth, request.inputAreaHeight);
     view.setDialogVisible(request.visible);
     if (view.parentIsAlwaysOnTop()) {
@@ -124,7 +124,7 @@ void SaveInputAs(InputDialogContext& context) {
 }
 
 void ConfirmInput(InputDialogContext& context) {
-    context.records.inputConfirmed = true;
+    context.outcome.confirmed = true;
     context.view.requestDestruction();
 }
 
@@ -155,7 +155,7 @@ void HandleInputShortcut(InputDialogContext& context, int keyCode, int modifiers
 }
 
 bool AskBeforeClose(InputDialogContext& context) {
-    if (context.view.inputText() == context.records.request.initialText) {
+    if (context.view.inputText() == context.request.initialText) {
         return true;
     }
     return context.messages.show(MessageKind::YesNo,
@@ -164,8 +164,7 @@ bool AskBeforeClose(InputDialogContext& context) {
 }
 
 void StoreInputResult(InputDialogContext& context) {
-    context.records.inputResultText =
-        context.records.inputConfirmed ? context.view.inputText() : Text();
+    context.outcome.text = context.outcome.confirmed ? context.view.inputText() : Text();
 }
 
 }  // namespace kavrun

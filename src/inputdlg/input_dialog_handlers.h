@@ -50,7 +50,9 @@ class FileDialogs {
 };
 
 struct InputDialogContext {
-    InputTextRecords& records;
+    const InputTextRequest& request;
+    // Filled while the dialog is open, read by its caller when it is gone.
+    InputTextOutcome& outcome;
     InputDialogView& view;
     FileDialogs& files;
     MessageBoxes& messages;

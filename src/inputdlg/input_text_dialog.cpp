@@ -42,11 +42,9 @@ void TakeDialogColours(QTextEdit* prompt, const QPalette& dialog) {
 
 }  // namespace
 
-InputTextDialog::InputTextDialog(InputTextRecords& records, InputDialogServices& services,
-                                 QWidget* parent, bool modal)
-    : QDialog(parent),
-      records_(records),
-      context_{records, *this, services.files, services.messages} {
+InputTextDialog::InputTextDialog(const InputTextRequest& request, InputTextOutcome& outcome,
+                                 InputDialogServices& services, QWidget* parent, bool modal)
+    : QDialog(parent), context_{request, outcome, *this, services.files, services.messages} {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
@@ -314,12 +312,11 @@ bool InputTextDialog::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-bool OpenInputTextDialog(InputTextRecords& records, InputDialogServices& services,
-                         const Text& initialText, const std::optional<Text>& prompt,
-                         const std::optional<Text>& caption, int inputMode, bool visible,
-                         bool filePickMode, int contentWidth, int inputAreaHeight,
-                         QWidget* parentWindow, bool modal) {
-    InputTextRequest& request = records.request;
+InputTextOutcome OpenInputTextDialog(InputTextRequest& request, InputDialogServices& services,
+                                     const Text& initialText, const std::optional<Text>& prompt,
+                                     const std::optional<Text>& caption, int inputMode,
+                                     bool visible, bool filePickMode, int contentWidth,
+                                     int inputAreaHeight, QWidget* parentWindow, bool modal) {
     request.initialText = initialText;
     request.prompt = prompt.value_or(DefaultInputPrompt());
     request.caption = caption.value_or(DefaultInputCaption());
@@ -330,7 +327,9 @@ bool OpenInputTextDialog(InputTextRecords& records, InputDialogServices& service
     request.inputAreaHeight = inputAreaHeight;
     request.parentWindow = parentWindow;
 
-    QPointer<InputTextDialog> dialog(new InputTextDialog(records, services, parentWindow, modal));
+    InputTextOutcome outcome;
+    QPointer<InputTextDialog> dialog(
+        new InputTextDialog(request, outcome, services, parentWindow, modal));
     // Every handler of the dialog runs inside this wait.
     while (dialog) {
         SleepThenDispatch(services.clock, services.events);
@@ -338,11 +337,7 @@ bool OpenInputTextDialog(InputTextRecords& records, InputDialogServices& service
             delete dialog.data();
         }
     }
-    return records.inputConfirmed;
-}
-
-Text InputTextResult(const InputTextRecords& records) {
-    return records.inputConfirmed ? records.inputResultText : Text();
+    return outcome;
 }
 
 }  // namespace kavrun

@@ -28,8 +28,9 @@ struct InputDialogServices {
 // Created hidden; the request is applied and the dialog laid out at once.
 class InputTextDialog : public QDialog, public InputDialogView, public DialogGeometry {
   public:
-    InputTextDialog(InputTextRecords& records, InputDialogServices& services, QWidget* parent,
-                    bool modal);
+    // The outcome is written when the dialog is destroyed.
+    InputTextDialog(const InputTextRequest& request, InputTextOutcome& outcome,
+                    InputDialogServices& services, QWidget* parent, bool modal);
     ~InputTextDialog() override;
 
     bool destructionRequested() const { return destructionRequested_; }
@@ -76,7 +77,6 @@ class InputTextDialog : public QDialog, public InputDialogView, public DialogGeo
     QWidget* controlWidget(DialogControl which) const;
     QWidget* activeInput() const;
 
-    InputTextRecords& records_;
     InputDialogContext context_;
     QTextEdit* promptBox_ = nullptr;
     InputArea* inputArea_ = nullptr;
@@ -93,17 +93,16 @@ class InputTextDialog : public QDialog, public InputDialogView, public DialogGeo
 };
 
 // Fills the request, shows the dialog and waits for it to be gone, dispatching
-// events every 10 ms; returns whether the user confirmed. A prompt or caption
-// that is left out takes its default; one given as the empty text stays empty.
-bool OpenInputTextDialog(InputTextRecords& records, InputDialogServices& services,
-                         const Text& initialText = {},
-                         const std::optional<Text>& prompt = std::nullopt,
-                         const std::optional<Text>& caption = std::nullopt, int inputMode = 0,
-                         bool visible = true, bool filePickMode = false, int contentWidth = 0,
-                         int inputAreaHeight = 0, QWidget* parentWindow = nullptr,
-                         bool modal = true);
-
-// The confirmed text; the empty text when the dialog was not confirmed.
-Text InputTextResult(const InputTextRecords& records);
+// events every 10 ms; returns whether the user confirmed, and the confirmed
+// text. A prompt or caption that is left out takes its default; one given as
+// the empty text stays empty.
+InputTextOutcome OpenInputTextDialog(InputTextRequest& request, InputDialogServices& services,
+                                     const Text& initialText = {},
+                                     const std::optional<Text>& prompt = std::nullopt,
+                                     const std::optional<Text>& caption = std::nullopt,
+                                     int inputMode = 0, bool visible = true,
+                                     bool filePickMode = false, int contentWidth = 0,
+                                     int inputAreaHeight = 0, QWidget* parentWindow = nullptr,
+                                     bool modal = true);
 
 }  // namespace kavrun

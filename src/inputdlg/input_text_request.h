@@ -22,11 +22,11 @@ struct InputTextRequest {
     int parentElement = 0;
 };
 
-// The request with the dialog's outcome beside it.
-struct InputTextRecords {
-    InputTextRequest request;
-    bool inputConfirmed = false;
-    Text inputResultText;
+// What the dialog gives its caller once it is gone.
+struct InputTextOutcome {
+    bool confirmed = false;
+    // The input area's text when confirmed; otherwise the empty text.
+    Text text;
 };
 
 }  // namespace kavrun

@@ -27,9 +27,6 @@ LookupOutcome ExtensionLookup(LookupContext& context) {
                                       registered.value_or(FallbackDescription(extension)));
         database.GoTo(previous);
     }
-    if (context.encyclopediaKeyword != extension) {
-        context.link.setAddress({});
-    }
     return outcome;
 }
 

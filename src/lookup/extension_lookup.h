@@ -10,10 +10,6 @@ struct LookupContext {
     ExtensionDatabase& database;
     TextBox& extensionBox;
     TextBox& annotationBox;
-    LinkLabel& link;
-    // The extension the encyclopedia's cached article belongs to: the link
-    // keeps its address only while the typed extension is that one.
-    const Text& encyclopediaKeyword;
     FileTypeRegistry& registry;
 };
 

@@ -1,6 +1,7 @@
 #include "search/record_search.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kavrun {
 
@@ -19,9 +20,7 @@ RecordSearch::RecordSearch(ExtensionDatabase& database) : database_(database) {}
 
 bool RecordSearch::Start() {
     started_ = true;
-    const bool loaded = reload();
-    run();
-    return loaded;
+    return reload();
 }
 
 void RecordSearch::Stop() {
@@ -32,19 +31,19 @@ void RecordSearch::Stop() {
     numbersCurrent_ = false;
 }
 
-// Everything read anew; what this copy changed before is part of it.
+// Everything read anew, what this copy changed before included, and the
+// needle run over it.
 bool RecordSearch::reload() {
     seenVersion_ = database_.OtherConnectionsVersion();
     database_.TakeRecordChanges();
-    return snapshot_.Load(database_);
+    const bool loaded = snapshot_.Load(database_);
+    run();
+    return loaded;
 }
 
 void RecordSearch::SetNeedle(const Text& needle) {
     needle_ = needle;
-    if (started_) {
-        if (database_.OtherConnectionsVersion() != seenVersion_) {
-            reload();
-        }
+    if (started_ && !FollowOtherCopies()) {
         run();
     }
 }
@@ -54,23 +53,16 @@ bool RecordSearch::FollowOtherCopies() {
         return false;
     }
     reload();
-    run();
     return true;
 }
 
 void RecordSearch::RecordsChanged() {
-    if (!started_) {
-        return;
-    }
-    if (database_.OtherConnectionsVersion() != seenVersion_) {
-        reload();
-        run();
+    if (!started_ || FollowOtherCopies()) {
         return;
     }
     const ExtensionDatabase::RecordChanges changes = database_.TakeRecordChanges();
     if (changes.all) {
         reload();
-        run();
         return;
     }
     if (!database_.IsOpen()) {
@@ -112,13 +104,11 @@ std::optional<FoundRecord> RecordSearch::Row(std::size_t index) {
     if (index >= resultIds_.size()) {
         return std::nullopt;
     }
-    const RecordId id = resultIds_[index];
-    const std::optional<Text> extension = database_.ReadFieldOf(id, kExtensionField);
-    const std::optional<Text> annotation = database_.ReadFieldOf(id, kAnnotationField);
-    if (!extension || !annotation) {
+    std::optional<StoredTexts> stored = ReadStoredTexts(database_, resultIds_[index]);
+    if (!stored) {
         return std::nullopt;
     }
-    return FoundRecord{*extension, FirstLine(*annotation)};
+    return FoundRecord{std::move(stored->extension), FirstLine(stored->annotation)};
 }
 
 void RecordSearch::run() {

@@ -63,6 +63,8 @@ class RecordSearch {
     std::function<void()> onResultsChanged;
 
   private:
+    // Reads every record again and runs the needle; false when they cannot
+    // be read.
     bool reload();
     void run();
     void changed();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace kavrun {
 
@@ -23,6 +24,18 @@ std::string_view UpToZero(std::string_view text) {
 
 }  // namespace
 
+std::optional<StoredTexts> ReadStoredTexts(ExtensionDatabase& database, RecordId id) {
+    std::optional<Text> extension = database.ReadFieldOf(id, kExtensionField);
+    if (!extension) {
+        return std::nullopt;
+    }
+    std::optional<Text> annotation = database.ReadFieldOf(id, kAnnotationField);
+    if (!annotation) {
+        return std::nullopt;
+    }
+    return StoredTexts{std::move(*extension), std::move(*annotation)};
+}
+
 bool RecordSnapshot::Load(ExtensionDatabase& database) {
     Clear();
     const bool read = database.ReadIdentifiedRecords(
@@ -40,16 +53,14 @@ bool RecordSnapshot::Load(ExtensionDatabase& database) {
 
 bool RecordSnapshot::Update(ExtensionDatabase& database, const std::vector<RecordId>& ids) {
     for (const RecordId id : ids) {
-        const std::optional<Text> extension = database.ReadFieldOf(id, kExtensionField);
-        const std::optional<Text> annotation =
-            extension ? database.ReadFieldOf(id, kAnnotationField) : std::nullopt;
+        const std::optional<StoredTexts> stored = ReadStoredTexts(database, id);
         const std::ptrdiff_t slot = slotOf(id);
         if (slot >= 0) {
             release(static_cast<std::size_t>(slot));
         }
         const auto place = std::lower_bound(order_.begin(), order_.end(), id);
         const bool held = place != order_.end() && *place == id;
-        if (!extension || !annotation) {
+        if (!stored) {
             if (held) {
                 order_.erase(place);
             }
@@ -59,7 +70,7 @@ bool RecordSnapshot::Update(ExtensionDatabase& database, const std::vector<Recor
             order_.insert(place, id);
         }
         tail_[id] = starts_.size();
-        append(id, *extension, *annotation);
+        append(id, stored->extension, stored->annotation);
     }
     if (released_ > std::max<std::size_t>(4096, starts_.size() / 4)) {
         compact();

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,6 +24,15 @@
 #include "store/extension_database.h"
 
 namespace kavrun {
+
+// Both texts of a stored record.
+struct StoredTexts {
+    Text extension;
+    Text annotation;
+};
+// The texts of the record with this id, read from the store; nothing when it
+// is gone or cannot be read.
+std::optional<StoredTexts> ReadStoredTexts(ExtensionDatabase& database, RecordId id);
 
 class RecordSnapshot {
   public:

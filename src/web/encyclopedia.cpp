@@ -135,6 +135,12 @@ void OpenEncyclopediaLink(EncyclopediaContext& context) {
     QueryEncyclopedia(context, true);
 }
 
+void ForgetArticleOfOtherExtension(EncyclopediaContext& context) {
+    if (context.cache.keyword != context.extensionBox.text()) {
+        context.link.setAddress({});
+    }
+}
+
 bool OpenInBrowser(ProcessLauncher& launcher, const Text& address) {
     if (!IsWebAddress(address)) {
         return false;

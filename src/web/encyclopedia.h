@@ -53,6 +53,10 @@ QueryEnd QueryEncyclopedia(EncyclopediaContext& context, bool openBrowser);
 void AskEncyclopedia(EncyclopediaContext& context);
 // The link: the query, which opens the article once.
 void OpenEncyclopediaLink(EncyclopediaContext& context);
+// The typed extension changed: the link keeps the address of the cached
+// article only while the typed text is exactly the extension the article
+// belongs to (ASCII case and blanks count).
+void ForgetArticleOfOtherExtension(EncyclopediaContext& context);
 // Hands an http or https address to the desktop's launcher as one argument.
 bool OpenInBrowser(ProcessLauncher& launcher, const Text& address);
 

@@ -15,6 +15,7 @@
 #include "app/application.h"
 #include "platform/literal.h"
 #include "platform/qt/link_label_widget.h"
+#include "product/product_texts.h"
 #include "support/application_fixture.h"
 #include "support/fakes.h"
 #include "support/http_test_server.h"
@@ -22,15 +23,6 @@
 
 namespace kavrun::testing {
 namespace {
-
-class CountingLauncher : public ProcessLauncher {
-  public:
-    std::vector<Text> opened;
-    bool start(const std::string&, const std::vector<Text>& arguments) override {
-        opened.insert(opened.end(), arguments.begin(), arguments.end());
-        return true;
-    }
-};
 
 // Takes every web address handed to the desktop's URL handlers, so a page
 // opened that way is counted instead of shown.
@@ -81,7 +73,7 @@ class EncyclopediaWindowTest : public ::testing::Test {
     HttpTestServer server_;
     TempDir dir_;
     ScriptedMessageBoxes messages_;
-    CountingLauncher launcher_;
+    RecordingLauncher launcher_;
     DesktopOpenings desktop_;
     AppGlobals records_;
     Application app_{Options(), records_};
@@ -116,6 +108,22 @@ TEST_F(EncyclopediaWindowTest, OnePressOnTheLinkOpensTheArticleOnceInEveryCacheS
     EXPECT_EQ(desktop_.count, 0);
     EXPECT_EQ(launcher_.opened, std::vector<Text>(3, kArticle));
     EXPECT_EQ(link_->text(), QString::fromUtf8("查看网页版百科知识(&W)..."));
+}
+
+// The lookup of each typed text decides whether the link keeps its article:
+// the help text is no extension, so "?" keeps it; any other extension than
+// the article's empties it.
+TEST_F(EncyclopediaWindowTest, TypingKeepsTheArticleOnlyForItsExtensionOrTheHelp) {
+    QTest::keyClicks(extension_, "doc");
+    QTest::mouseClick(button_, Qt::LeftButton);
+    ASSERT_EQ(link_->address(), kArticle);
+    extension_->selectAll();
+    QTest::keyClicks(extension_, "?");
+    ASSERT_EQ(app_.extensionBox().text(), "?");
+    EXPECT_EQ(app_.annotationBox().text(), HelpText());
+    EXPECT_EQ(link_->address(), kArticle);
+    QTest::keyClick(extension_, Qt::Key_Backspace);
+    EXPECT_EQ(link_->address(), "");
 }
 
 TEST_F(EncyclopediaWindowTest, TheBusyCursorShowsDuringTheRequestAndPressesThenStartNothing) {

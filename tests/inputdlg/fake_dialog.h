@@ -1,9 +1,12 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 
 #include "inputdlg/input_dialog_handlers.h"
 #include "support/fakes.h"
+#include "support/temp_dir.h"
 
 namespace kavrun::testing {
 
@@ -93,6 +96,20 @@ class ScriptedFileDialogs : public FileDialogs {
         multiRuns.push_back(title);
         return multiAnswer;
     }
+};
+
+// The dialog's handlers on fakes: the request and the outcome, the view, the
+// file dialogs and the message boxes, with a folder for the files they read
+// and write.
+class DialogHandlersTest : public ::testing::Test {
+  protected:
+    TempDir dir_;
+    InputTextRequest request_;
+    InputTextOutcome outcome_;
+    FakeInputDialogView view_;
+    ScriptedFileDialogs files_;
+    ScriptedMessageBoxes messages_;
+    InputDialogContext context_{request_, outcome_, view_, files_, messages_};
 };
 
 }  // namespace kavrun::testing

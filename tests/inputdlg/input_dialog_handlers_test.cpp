@@ -20,30 +20,23 @@ std::string ReadBytes(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class InputDialogHandlersTest : public ::testing::Test {
+class InputDialogHandlersTest : public DialogHandlersTest {
   protected:
     void Request(const Text& initialText, bool filePickMode = false) {
-        records_.request.initialText = initialText;
-        records_.request.prompt = "prompt";
-        records_.request.caption = "caption";
-        records_.request.filePickMode = filePickMode;
-        records_.request.visible = true;
-        records_.inputConfirmed = true;
+        request_.initialText = initialText;
+        request_.prompt = "prompt";
+        request_.caption = "caption";
+        request_.filePickMode = filePickMode;
+        request_.visible = true;
+        outcome_.confirmed = true;
         ApplyInputRequest(context_);
     }
     Text PathOf(const char* name) const { return (dir_ / name).string(); }
-
-    TempDir dir_;
-    InputTextRecords records_;
-    FakeInputDialogView view_;
-    ScriptedFileDialogs files_;
-    ScriptedMessageBoxes messages_;
-    InputDialogContext context_{records_, view_, files_, messages_};
 };
 
 TEST_F(InputDialogHandlersTest, ApplyFillsTheControlsAndClearsTheConfirmation) {
-    records_.request.inputMode = ReadOnlyMode;
-    records_.request.inputAreaHeight = 100;
+    request_.inputMode = ReadOnlyMode;
+    request_.inputAreaHeight = 100;
     view_.parentOnTop = true;
     Request("start");
     EXPECT_EQ(view_.input, "start");
@@ -53,7 +46,7 @@ TEST_F(InputDialogHandlersTest, ApplyFillsTheControlsAndClearsTheConfirmation) {
     EXPECT_EQ(view_.openCaption, Gbk("打开(&D)..."));
     EXPECT_EQ(view_.openTag, "1");
     EXPECT_TRUE(view_.saveVisible);
-    EXPECT_FALSE(records_.inputConfirmed);
+    EXPECT_FALSE(outcome_.confirmed);
     EXPECT_TRUE(view_.visible);
     EXPECT_TRUE(view_.onTop);
     EXPECT_EQ(view_.layout.clientHeight(), 12 + 100 + 34 + 10);
@@ -69,16 +62,16 @@ TEST_F(InputDialogHandlersTest, ConfirmStoresTheTextCancelStoresNothing) {
     view_.input = "edited";
     ConfirmInput(context_);
     StoreInputResult(context_);
-    EXPECT_TRUE(records_.inputConfirmed);
-    EXPECT_EQ(records_.inputResultText, "edited");
+    EXPECT_TRUE(outcome_.confirmed);
+    EXPECT_EQ(outcome_.text, "edited");
     EXPECT_EQ(view_.destructionRequests, 1);
 
     Request("start");
     view_.input = "edited";
     CancelInput(context_);
     StoreInputResult(context_);
-    EXPECT_FALSE(records_.inputConfirmed);
-    EXPECT_EQ(records_.inputResultText, "");
+    EXPECT_FALSE(outcome_.confirmed);
+    EXPECT_EQ(outcome_.text, "");
     EXPECT_TRUE(messages_.shown.empty());
 }
 
@@ -103,7 +96,7 @@ TEST_F(InputDialogHandlersTest, ShortcutsActOnlyWithCtrlAlone) {
     HandleInputShortcut(context_, 'A', ShortcutCtrl | ShortcutAlt);
     HandleInputShortcut(context_, 13, 0);
     EXPECT_EQ(view_.selectedAll, "");
-    EXPECT_FALSE(records_.inputConfirmed);
+    EXPECT_FALSE(outcome_.confirmed);
     HandleInputShortcut(context_, 'A', ShortcutCtrl);
     EXPECT_EQ(view_.selectedAll, "text");
     HandleInputShortcut(context_, 'O', ShortcutCtrl);
@@ -112,7 +105,7 @@ TEST_F(InputDialogHandlersTest, ShortcutsActOnlyWithCtrlAlone) {
     EXPECT_EQ(files_.commonRuns.size(), 2u);
     EXPECT_EQ(files_.commonRuns[1].first, FileDialogKind::Save);
     HandleInputShortcut(context_, 13, ShortcutCtrl);
-    EXPECT_TRUE(records_.inputConfirmed);
+    EXPECT_TRUE(outcome_.confirmed);
 }
 
 TEST_F(InputDialogHandlersTest, LoadingReadsGbkUpToZeroOrUtf8) {

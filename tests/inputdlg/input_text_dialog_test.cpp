@@ -52,7 +52,16 @@ class InputTextDialogTest : public ::testing::Test {
         }
     }
 
-    InputTextRecords records_;
+    // Opens the dialog with the arguments given and keeps its outcome;
+    // whether the user confirmed.
+    template <typename... Arguments>
+    bool Open(Arguments&&... arguments) {
+        outcome_ = OpenInputTextDialog(request_, services_, std::forward<Arguments>(arguments)...);
+        return outcome_.confirmed;
+    }
+
+    InputTextRequest request_;
+    InputTextOutcome outcome_;
     ScriptedMessageBoxes messages_;
     ScriptedFileDialogs files_;
     SystemClock clock_;
@@ -66,11 +75,11 @@ TEST_F(InputTextDialogTest, ConfirmWithoutEditingGivesTheInitialText) {
         modal = QApplication::activeModalWidget() == OpenDialog();
         QTest::mouseClick(Child<QPushButton>("按钮确认"), Qt::LeftButton);
     }});
-    EXPECT_TRUE(OpenInputTextDialog(records_, services_, "line 1\r\nline 2"));
+    EXPECT_TRUE(Open("line 1\r\nline 2"));
     EXPECT_TRUE(modal);
-    EXPECT_EQ(InputTextResult(records_), "line 1\r\nline 2");
-    EXPECT_EQ(records_.request.prompt, DefaultInputPrompt());
-    EXPECT_EQ(records_.request.caption, DefaultInputCaption());
+    EXPECT_EQ(outcome_.text, "line 1\r\nline 2");
+    EXPECT_EQ(request_.prompt, DefaultInputPrompt());
+    EXPECT_EQ(request_.caption, DefaultInputCaption());
     EXPECT_EQ(OpenDialog(), nullptr);
 }
 
@@ -84,7 +93,7 @@ TEST_F(InputTextDialogTest, TheDialogIs484By342OutsideAndCentred) {
         area = OpenDialog()->screen()->availableGeometry();
         QTest::mouseClick(Child<QPushButton>("按钮取消"), Qt::LeftButton);
     }});
-    OpenInputTextDialog(records_, services_);
+    Open();
     EXPECT_EQ(frame.size(), QSize(484, 342));
     EXPECT_EQ(frame.topLeft(),
               area.topLeft() + QPoint((area.width() - 484) / 2, (area.height() - 342) / 2));
@@ -99,7 +108,7 @@ TEST_F(InputTextDialogTest, EveryControlHasANameForAssistiveTools) {
             tree = AccessibleTree(OpenDialog());
             QTest::mouseClick(Child<QPushButton>("按钮取消"), Qt::LeftButton);
         }});
-        OpenInputTextDialog(records_, services_, "", std::nullopt, std::nullopt, 0, true, filePick);
+        Open("", std::nullopt, std::nullopt, 0, true, filePick);
         int focusable = 0;
         for (const AccessibleControl& control : tree) {
             if (control.focusable) {
@@ -210,7 +219,7 @@ TEST_F(InputTextDialogTest, ItsTextIsReadableOnLightAndDarkDesktops) {
                        }
                        QTest::mouseClick(Child<QPushButton>("按钮取消"), Qt::LeftButton);
                    }});
-        OpenInputTextDialog(records_, services_, "some text");
+        Open("some text");
         QApplication::setPalette(desktop);
         ASSERT_EQ(drawn.size(), 3u) << c.name;
         for (const auto& [control, colours] : drawn) {
@@ -227,8 +236,8 @@ TEST_F(InputTextDialogTest, ItsTextIsReadableOnLightAndDarkDesktops) {
 TEST_F(InputTextDialogTest, CancelAfterEditingAsksNothing) {
     WhileOpen({[] { QTest::keyClicks(Child<QPlainTextEdit>("编辑框输入区"), "more"); },
                [] { QTest::mouseClick(Child<QPushButton>("按钮取消"), Qt::LeftButton); }});
-    EXPECT_FALSE(OpenInputTextDialog(records_, services_, "start"));
-    EXPECT_EQ(InputTextResult(records_), "");
+    EXPECT_FALSE(Open("start"));
+    EXPECT_EQ(outcome_.text, "");
     EXPECT_TRUE(messages_.shown.empty());
 }
 
@@ -242,10 +251,10 @@ TEST_F(InputTextDialogTest, ClosingAfterEditingAsksAndNoKeepsTheDialog) {
                    textAfterNo = OpenDialog()->inputText();
                    OpenDialog()->close();
                }});
-    EXPECT_FALSE(OpenInputTextDialog(records_, services_, ""));
+    EXPECT_FALSE(Open(""));
     EXPECT_EQ(textAfterNo, "edit");
     EXPECT_EQ(messages_.shown.size(), 2u);
-    EXPECT_EQ(InputTextResult(records_), "");
+    EXPECT_EQ(outcome_.text, "");
 }
 
 TEST_F(InputTextDialogTest, CtrlEnterConfirmsWithoutAddingALineBreak) {
@@ -254,16 +263,15 @@ TEST_F(InputTextDialogTest, CtrlEnterConfirmsWithoutAddingALineBreak) {
         QTest::keyClicks(input, "abc");
         QTest::keyClick(input, Qt::Key_Return, Qt::ControlModifier);
     }});
-    EXPECT_TRUE(OpenInputTextDialog(records_, services_, "", Text(), Gbk("标题")));
-    EXPECT_EQ(InputTextResult(records_), "abc");
-    EXPECT_EQ(records_.request.prompt, "");  // given empty, stays empty
+    EXPECT_TRUE(Open("", Text(), Gbk("标题")));
+    EXPECT_EQ(outcome_.text, "abc");
+    EXPECT_EQ(request_.prompt, "");  // given empty, stays empty
 }
 
 TEST_F(InputTextDialogTest, EnterInAReadOnlyAreaConfirms) {
     WhileOpen({[] { QTest::keyClick(Child<QPlainTextEdit>("编辑框输入区"), Qt::Key_Return); }});
-    EXPECT_TRUE(OpenInputTextDialog(records_, services_, "fixed", std::nullopt, std::nullopt,
-                                    ReadOnlyMode));
-    EXPECT_EQ(InputTextResult(records_), "fixed");
+    EXPECT_TRUE(Open("fixed", std::nullopt, std::nullopt, ReadOnlyMode));
+    EXPECT_EQ(outcome_.text, "fixed");
 }
 
 TEST_F(InputTextDialogTest, FilePickModePicksNamesAndHidesSaveAs) {
@@ -278,12 +286,11 @@ TEST_F(InputTextDialogTest, FilePickModePicksNamesAndHidesSaveAs) {
                                    Qt::ControlModifier);
                },
                [] { QTest::mouseClick(Child<QPushButton>("按钮确认"), Qt::LeftButton); }});
-    EXPECT_TRUE(
-        OpenInputTextDialog(records_, services_, "", std::nullopt, std::nullopt, 0, true, true));
+    EXPECT_TRUE(Open("", std::nullopt, std::nullopt, 0, true, true));
     EXPECT_EQ(openCaption, QString::fromUtf8("选择(&X)..."));
     EXPECT_FALSE(saveShown);
     EXPECT_TRUE(files_.commonRuns.empty());  // Ctrl+S did nothing
-    EXPECT_EQ(InputTextResult(records_), "/tmp/a.txt\r\n/tmp/b.txt");
+    EXPECT_EQ(outcome_.text, "/tmp/a.txt\r\n/tmp/b.txt");
 }
 
 TEST_F(InputTextDialogTest, EmptyPromptHidesThePromptBox) {
@@ -294,7 +301,7 @@ TEST_F(InputTextDialogTest, EmptyPromptHidesThePromptBox) {
         promptShown = Child<QTextEdit>("编辑框提示")->isVisible();
         QTest::mouseClick(Child<QPushButton>("按钮取消"), Qt::LeftButton);
     }});
-    OpenInputTextDialog(records_, services_, "", Text());
+    Open("", Text());
     EXPECT_EQ(inputTop, 7);
     EXPECT_FALSE(promptShown);
 }
@@ -307,10 +314,9 @@ TEST_F(InputTextDialogTest, PasswordModeHidesTheCharacters) {
         QTest::keyClicks(password, "secret");
         QTest::mouseClick(Child<QPushButton>("按钮确认"), Qt::LeftButton);
     }});
-    EXPECT_TRUE(
-        OpenInputTextDialog(records_, services_, "", std::nullopt, std::nullopt, PasswordMode));
+    EXPECT_TRUE(Open("", std::nullopt, std::nullopt, PasswordMode));
     EXPECT_EQ(echo, QLineEdit::Password);
-    EXPECT_EQ(InputTextResult(records_), "secret");
+    EXPECT_EQ(outcome_.text, "secret");
 }
 
 TEST_F(InputTextDialogTest, IntegerModeTakesOnlyDigitsAndMinus) {
@@ -318,9 +324,8 @@ TEST_F(InputTextDialogTest, IntegerModeTakesOnlyDigitsAndMinus) {
         QTest::keyClicks(Child<QPlainTextEdit>("编辑框输入区"), "-1a2.3");
         QTest::mouseClick(Child<QPushButton>("按钮确认"), Qt::LeftButton);
     }});
-    EXPECT_TRUE(
-        OpenInputTextDialog(records_, services_, "", std::nullopt, std::nullopt, IntegerTextMode));
-    EXPECT_EQ(InputTextResult(records_), "-123");
+    EXPECT_TRUE(Open("", std::nullopt, std::nullopt, IntegerTextMode));
+    EXPECT_EQ(outcome_.text, "-123");
 }
 
 }  // namespace

@@ -24,10 +24,10 @@
 namespace kavrun::testing {
 namespace {
 
-class SaveThenLoadTest : public ::testing::Test {
+class SaveThenLoadTest : public DialogHandlersTest {
   protected:
     void SetUp() override {
-        records_.request.visible = true;
+        request_.visible = true;
         ApplyInputRequest(context_);
         files_.commonAnswer = (dir_ / "saved.txt").string();
     }
@@ -45,13 +45,6 @@ class SaveThenLoadTest : public ::testing::Test {
         LoadTextFileIntoInput(context_);
         return view_.input;
     }
-
-    TempDir dir_;
-    InputTextRecords records_;
-    FakeInputDialogView view_;
-    ScriptedFileDialogs files_;
-    ScriptedMessageBoxes messages_;
-    InputDialogContext context_{records_, view_, files_, messages_};
 };
 
 // Random texts of the characters the program holds, as its widgets give them.

@@ -27,22 +27,17 @@ class ExtensionLookupTest : public StoreTest {
 
     FakeTextBox extensionBox_;
     FakeTextBox annotationBox_;
-    FakeLinkLabel link_;
-    Text encyclopediaKeyword_;
     FakeRegistry registry_;
-    LookupContext context_{db_,   extensionBox_,        annotationBox_,
-                           link_, encyclopediaKeyword_, registry_};
+    LookupContext context_{db_, extensionBox_, annotationBox_, registry_};
     int titleUpdates_ = 0;
 };
 
 TEST_F(ExtensionLookupTest, QuestionMarkShowsTheHelpAndTouchesNothingElse) {
     Append({"a", "b"});
     db_.GoTo(2);
-    link_.currentAddress = "http://kept";
     Type("?");
     EXPECT_EQ(Shown(), HelpText());
     EXPECT_EQ(db_.RecordNumber(), 2);
-    EXPECT_EQ(link_.currentAddress, "http://kept");
     EXPECT_EQ(titleUpdates_, 1);
 
     Type("\xA3\xBF");  // full-width "？" is looked up like any text
@@ -110,20 +105,6 @@ TEST_F(ExtensionLookupTest, EmptyDatabaseKeepsRecordOne) {
         EXPECT_EQ(db_.RecordNumber(), 1);
     }
     EXPECT_EQ(Shown(), NotStored("X Y 文件"));
-}
-
-TEST_F(ExtensionLookupTest, LinkAddressIsEmptiedUnlessTheTextIsTheCachedKeyword) {
-    encyclopediaKeyword_ = "doc";
-    struct Case {
-        Text typed;
-        bool kept;
-    };
-    const Case cases[] = {{"doc", true}, {"docx", false}, {"DOC", false}, {"doc ", false}};
-    for (const Case& c : cases) {
-        link_.currentAddress = "http://article";
-        Type(c.typed);
-        EXPECT_EQ(link_.currentAddress, c.kept ? "http://article" : "") << c.typed;
-    }
 }
 
 // The outcome tells which text was shown: the command line's exit status

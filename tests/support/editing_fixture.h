@@ -30,14 +30,11 @@ class EditingTest : public Base {
     FakeTextBox extensionBox_;
     FakeTextBox annotationBox_;
     FakeWindow window_;
-    FakeLinkLabel link_;
     ScriptedMessageBoxes messages_;
     FakeClock clock_;
     FakeEventPump events_;
-    Text encyclopediaKeyword_;
     FakeRegistry registry_;
-    LookupContext lookup_{this->db_, extensionBox_,        annotationBox_,
-                          link_,     encyclopediaKeyword_, registry_};
+    LookupContext lookup_{this->db_, extensionBox_, annotationBox_, registry_};
     EditingContext editing_{this->db_, extensionBox_, annotationBox_, window_,
                             messages_, clock_,        events_};
 };

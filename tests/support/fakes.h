@@ -6,10 +6,12 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/busy_cursor.h"
+#include "platform/process_launcher.h"
 #include "platform/seams.h"
 
 namespace kavrun::testing {
@@ -156,6 +158,32 @@ class FakeRegistry : public FileTypeRegistry {
         reads.push_back(key);
         const auto found = values.find(key);
         return found == values.end() ? Text() : found->second;
+    }
+};
+
+// Records every text put on it; `works` false is a clipboard that another
+// program holds.
+class FakeClipboard : public Clipboard {
+  public:
+    std::vector<Text> placed;
+    bool works = true;
+    bool setText(const Text& text) override {
+        placed.push_back(text);
+        return works;
+    }
+};
+
+// Starts nothing: records each start, and every argument of every start in
+// `opened`; `starts` false is a launcher whose starts fail.
+class RecordingLauncher : public ProcessLauncher {
+  public:
+    std::vector<std::pair<std::string, std::vector<Text>>> started;
+    std::vector<Text> opened;
+    bool starts = true;
+    bool start(const std::string& program, const std::vector<Text>& arguments) override {
+        started.emplace_back(program, arguments);
+        opened.insert(opened.end(), arguments.begin(), arguments.end());
+        return starts;
     }
 };
 

@@ -13,15 +13,6 @@
 namespace kavrun::testing {
 namespace {
 
-class CountingLauncher : public ProcessLauncher {
-  public:
-    std::vector<Text> opened;
-    bool start(const std::string&, const std::vector<Text>& arguments) override {
-        opened.insert(opened.end(), arguments.begin(), arguments.end());
-        return true;
-    }
-};
-
 constexpr char kAnswer[] = "<link>http://wiki.example/xls</link><text>Excel sheet</text>";
 
 // The program after a press for "doc" and some typing of its own in the
@@ -70,7 +61,7 @@ class EncyclopediaNetworkTest : public ::testing::Test {
     FakeLinkLabel link_;
     ScriptedMessageBoxes messages_;
     EncyclopediaCache cache_;
-    CountingLauncher launcher_;
+    RecordingLauncher launcher_;
     FakeBusyCursor busyCursor_;
     EncyclopediaContext context_{
         extensionBox_, annotationBox_, link_,

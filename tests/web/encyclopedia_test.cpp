@@ -8,16 +8,6 @@
 namespace kavrun::testing {
 namespace {
 
-class RecordingLauncher : public ProcessLauncher {
-  public:
-    std::vector<std::pair<std::string, std::vector<Text>>> started;
-    bool starts = true;
-    bool start(const std::string& program, const std::vector<Text>& arguments) override {
-        started.emplace_back(program, arguments);
-        return starts;
-    }
-};
-
 class EncyclopediaTest : public ::testing::Test {
   protected:
     FetchResult Fetch(const Text& url) {
@@ -197,6 +187,21 @@ TEST_F(EncyclopediaTest, TheKeywordIsTheBoxTextWhenTheAnswerArrives) {
     duringFetch_ = [this] { extensionBox_.value = "docx"; };
     AskEncyclopedia(context_);
     EXPECT_EQ(cache_.keyword, "docx");
+}
+
+TEST_F(EncyclopediaTest, TheLinkAddressIsEmptiedUnlessTheTextIsTheCachedKeyword) {
+    cache_.keyword = "doc";
+    struct Case {
+        Text typed;
+        bool kept;
+    };
+    const Case cases[] = {{"doc", true}, {"docx", false}, {"DOC", false}, {"doc ", false}};
+    for (const Case& c : cases) {
+        link_.currentAddress = "http://article";
+        extensionBox_.value = c.typed;
+        ForgetArticleOfOtherExtension(context_);
+        EXPECT_EQ(link_.currentAddress, c.kept ? "http://article" : "") << c.typed;
+    }
 }
 
 TEST_F(EncyclopediaTest, TheExtensionIsPercentEncodedByteByByte) {
