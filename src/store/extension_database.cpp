@@ -20,6 +20,7 @@
 #include "store/schema.h"
 #include "store/sqlite_statement.h"
 #include "store/transaction.h"
+#include "store/watched_file.h"
 
 namespace kavrun {
 
@@ -106,7 +107,8 @@ bool IsDamage(int sqliteResult) {
 
 class ExtensionDatabase::Impl {
   public:
-    explicit Impl(StoreOptions options) : options_(options) {}
+    explicit Impl(StoreOptions options)
+        : options_(options), lookInterval_(options.fileCheckInterval) {}
     ~Impl() { close(); }
 
     bool open(const std::filesystem::path& path) {
@@ -118,6 +120,7 @@ class ExtensionDatabase::Impl {
             return fail(check == store::FileCheck::Missing ? StoreProblem::Missing
                                                            : StoreProblem::NotWritable);
         }
+        const std::optional<store::FileIdentity> before = store::IdentityOf(path);
         int result = sqlite3_open_v2(path.c_str(), &db_,
                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (result == SQLITE_OK) {
@@ -138,6 +141,7 @@ class ExtensionDatabase::Impl {
             return fail(ProblemOf(result));
         }
         setLogKeptOnClose(false);
+        databaseFile_ = store::WatchedFile(path, before);
         path_ = path;
         cursor_ = 1;
         seenMain_ = readMainVersion();
@@ -373,37 +377,24 @@ class ExtensionDatabase::Impl {
     }
 
     bool writeField(int field, const Text& value) {
-        found_.reset();
-        if (db_ == nullptr) {
-            return false;
-        }
-        Transaction transaction(db_);
-        return transaction.begun() && sync() && writeFieldInTransaction(field, value) &&
-               transaction.commit();
+        std::optional<Transaction> transaction;
+        return beginChange(transaction) && writeFieldInTransaction(field, value) &&
+               transaction->commit();
     }
 
     bool writeBothFields(const Text& extension, const Text& annotation) {
-        found_.reset();
-        if (db_ == nullptr) {
-            return false;
-        }
-        Transaction transaction(db_);
-        return transaction.begun() && sync() &&
-               writeFieldInTransaction(kExtensionField, extension) &&
-               writeFieldInTransaction(kAnnotationField, annotation) && transaction.commit();
+        std::optional<Transaction> transaction;
+        return beginChange(transaction) && writeFieldInTransaction(kExtensionField, extension) &&
+               writeFieldInTransaction(kAnnotationField, annotation) && transaction->commit();
     }
 
     bool appendRecord(const Text& extension, const Text& annotation) {
-        found_.reset();
-        if (db_ == nullptr) {
-            return false;
-        }
-        Transaction transaction(db_);
-        if (!transaction.begun() || !sync()) {
+        std::optional<Transaction> transaction;
+        if (!beginChange(transaction)) {
             return false;
         }
         const std::optional<long long> id = insertRecord(extension, annotation);
-        if (!id || !advanceStamp() || !transaction.commit()) {
+        if (!id || !advanceStamp() || !transaction->commit()) {
             return false;
         }
         numbers_.appended(*id);
@@ -412,24 +403,20 @@ class ExtensionDatabase::Impl {
     }
 
     bool markDeleted() {
-        found_.reset();
-        if (db_ == nullptr) {
-            return false;
-        }
         // A mark advances the stamp: whether a record is marked decides
         // whether an import that read it may count it as a duplicate.
-        Transaction transaction(db_);
-        if (!transaction.begun() || !sync()) {
+        std::optional<Transaction> transaction;
+        if (!beginChange(transaction)) {
             return false;
         }
         const std::optional<long long> id = currentId();
         return id && statements_.mark.use().bind(1, *id).run() && sqlite3_changes(db_) == 1 &&
-               advanceStamp() && transaction.commit();
+               advanceStamp() && transaction->commit();
     }
 
     bool purgeDeleted() {
         found_.reset();
-        if (db_ == nullptr) {
+        if (!followPath(true) || db_ == nullptr) {
             return false;
         }
         // Most purges find nothing marked: one look through the partial index,
@@ -439,10 +426,10 @@ class ExtensionDatabase::Impl {
             return false;
         }
         if (*anyMarked) {
-            Transaction transaction(db_);
+            std::optional<Transaction> transaction;
             std::vector<long long> purged;
-            if (!transaction.begun() || !sync() || !purgeInTransaction(purged) ||
-                !transaction.commit()) {
+            if (!beginChange(transaction) || !purgeInTransaction(purged) ||
+                !transaction->commit()) {
                 return false;
             }
             numbers_.removed(purged);
@@ -453,7 +440,7 @@ class ExtensionDatabase::Impl {
 
     bool removeAll() {
         found_.reset();
-        if (db_ == nullptr) {
+        if (!followPath(true) || db_ == nullptr) {
             return false;
         }
         Transaction transaction(db_);
@@ -470,7 +457,7 @@ class ExtensionDatabase::Impl {
 
     bool rebuildIndex() {
         found_.reset();
-        if (db_ == nullptr || !index_) {
+        if (!followPath(true) || db_ == nullptr || !index_) {
             return false;
         }
         if (sqlite3_get_autocommit(db_) != 0 && index_->isCurrent()) {
@@ -539,7 +526,8 @@ class ExtensionDatabase::Impl {
         if (use.step() != SQLITE_ROW) {
             return std::nullopt;
         }
-        return use.integer(0);
+        // A stamp read from another file never matches one read here.
+        return use.integer(0) + versionBase_;
     }
 
     bool readSummariesInSnapshot(const SummaryVisitor& visit, long long* stamp) {
@@ -614,14 +602,10 @@ class ExtensionDatabase::Impl {
     }
 
     bool applyMerge(std::span<const RecordId> removals, std::span<const NewRecord> additions) {
-        found_.reset();
-        if (db_ == nullptr) {
-            return false;
-        }
         const std::optional<long long> expected = std::exchange(expectedStamp_, std::nullopt);
         mergeFoundChanges_ = false;
-        Transaction transaction(db_);
-        if (!transaction.begun() || !sync()) {
+        std::optional<Transaction> transaction;
+        if (!beginChange(transaction)) {
             return false;
         }
         if (expected) {
@@ -662,7 +646,7 @@ class ExtensionDatabase::Impl {
         if (index_ && !appended.empty() && !index_->insertKeysFrom(appended.front())) {
             return false;
         }
-        if (!advanceStamp() || !transaction.commit()) {
+        if (!advanceStamp() || !transaction->commit()) {
             return false;
         }
         numbers_.removed(purged);
@@ -673,12 +657,50 @@ class ExtensionDatabase::Impl {
         return true;
     }
 
+    // Whether the path still names the open files, re-opening the database
+    // now there when it was replaced. A change always looks, and false means
+    // it must not go on: the path names no file (the records would go to one
+    // that is gone), or a file that could not be opened. A read looks at most
+    // once per interval and, while the path names nothing, goes on with the
+    // file it has.
+    bool followPath(bool beforeChange) {
+        if (beforeChange) {
+            lookInterval_.looked();
+        } else if (!lookInterval_.due()) {
+            return true;
+        }
+        switch (lookAtFiles()) {
+            case store::PathFinding::Same:
+                return true;
+            case store::PathFinding::Missing:
+                return !beforeChange;
+            case store::PathFinding::Replaced:
+                return reopenAtPath() || !beforeChange;
+        }
+        return false;
+    }
+
+    // An Open or Close by the caller ends any waiting for a file at the old path.
+    bool openByCaller(const std::filesystem::path& path) {
+        if (db_ == nullptr) {
+            reopenPending_ = false;
+            reopenIndex_.reset();
+        }
+        return open(path);
+    }
+
+    void closeByCaller() {
+        close();
+        reopenPending_ = false;
+        reopenIndex_.reset();
+    }
+
     void expectStampAtNextMerge(long long stamp) { expectedStamp_ = stamp; }
     bool mergeFoundChanges() const { return mergeFoundChanges_; }
 
     bool beginBatch() {
         found_.reset();
-        return db_ != nullptr && sqlite3_get_autocommit(db_) != 0 &&
+        return followPath(true) && db_ != nullptr && sqlite3_get_autocommit(db_) != 0 &&
                store::execute(db_, "BEGIN IMMEDIATE");
     }
 
@@ -687,7 +709,10 @@ class ExtensionDatabase::Impl {
         if (db_ == nullptr || sqlite3_get_autocommit(db_) != 0) {
             return false;
         }
-        bool done = commit && store::execute(db_, "COMMIT");
+        // A batch is committed only to the file still at the path: one put
+        // there meanwhile would leave its records in a file that is gone.
+        bool done = commit && databaseFile_.look() == store::PathFinding::Same &&
+                    store::execute(db_, "COMMIT");
         if (!done) {
             if (sqlite3_get_autocommit(db_) == 0) {
                 store::execute(db_, "ROLLBACK");
@@ -702,6 +727,84 @@ class ExtensionDatabase::Impl {
     }
 
   private:
+    // The opening of every change: the found record dropped, the file now at
+    // the path followed, the write lock taken and other copies' commits
+    // followed. False when the change must not be made.
+    bool beginChange(std::optional<Transaction>& transaction) {
+        found_.reset();
+        if (!followPath(true) || db_ == nullptr) {
+            return false;
+        }
+        transaction.emplace(db_);
+        return transaction->begun() && sync();
+    }
+
+    store::PathFinding lookAtFiles() {
+        if (db_ == nullptr) {
+            if (!reopenPending_) {
+                return store::PathFinding::Same;  // nothing open: the operation fails
+            }
+            return store::IdentityOf(path_) ? store::PathFinding::Replaced
+                                            : store::PathFinding::Missing;
+        }
+        const store::PathFinding database = databaseFile_.look();
+        if (database != store::PathFinding::Same) {
+            if (sqlite3_get_autocommit(db_) != 0) {
+                foldLogIntoMovedFile(nullptr);
+            }
+            return database;
+        }
+        // The index holds nothing that the records do not: one removed or
+        // replaced is attached anew, checked or rebuilt as at a start.
+        if (index_ && sqlite3_get_autocommit(db_) != 0 &&
+            indexFile_.look() != store::PathFinding::Same) {
+            found_.reset();
+            foldLogIntoMovedFile("enx");
+            recoverIndex();
+        }
+        return store::PathFinding::Same;
+    }
+
+    // A file gone from its path leaves its log under the path's name, where
+    // SQLite keeps it when the connection closes: a file put at the path
+    // would read the old file's pages from it. The log is folded into the
+    // old file and emptied before anything else opens the path (`schema`
+    // nothing: every attached file).
+    void foldLogIntoMovedFile(const char* schema) {
+        sqlite3_wal_checkpoint_v2(db_, schema, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    }
+
+    // Opens the file now at the path in place of the open one, with the index
+    // attached as before. Listeners see it as another copy's change: the
+    // versions and stamps read from the new file are set apart from the old
+    // file's, so none of them can match.
+    bool reopenAtPath() {
+        if (db_ != nullptr) {
+            if (sqlite3_get_autocommit(db_) == 0) {
+                return false;  // a batch stays with its file and fails at its end
+            }
+            if (index_) {
+                reopenIndex_ = IndexAttachment{index_->file(), index_->settings()};
+            }
+            // The old connection goes first: closing it folds its log into
+            // the old file and removes the log files named after the path,
+            // which the file now there must not take for its own.
+            close();
+            reopenPending_ = true;
+        }
+        if (!open(path_)) {
+            return false;
+        }
+        if (reopenIndex_ && !attachIndex(reopenIndex_->file, reopenIndex_->settings)) {
+            close();
+            return false;
+        }
+        reopenPending_ = false;
+        reopenIndex_.reset();
+        versionBase_ += kReopenedVersionStep;
+        return true;
+    }
+
     struct Statements {
         Statement mainVersion;
         Statement indexVersion;
@@ -883,7 +986,8 @@ class ExtensionDatabase::Impl {
         if (db_ == nullptr) {
             return -1;
         }
-        return readVersion(statements_.mainVersion);
+        const long long version = readVersion(statements_.mainVersion);
+        return version < 0 ? version : version + versionBase_;
     }
 
     bool readIdentifiedRecords(const IdentifiedVisitor& visit) {
@@ -973,6 +1077,7 @@ class ExtensionDatabase::Impl {
         index_.reset();
         statements_.indexVersion = {};
         int result = SQLITE_OK;
+        std::optional<store::FileIdentity> before = store::IdentityOf(file);
         index_ = store::IndexFile::Attach(db_, file, settings, result);
         if (!index_ && IsDamage(result)) {
             // Only a file SQLite cannot read is replaced, and only while this
@@ -983,11 +1088,14 @@ class ExtensionDatabase::Impl {
             }
             store::RemoveIndexFile(file);
             lock.commit();
+            before.reset();
             index_ = store::IndexFile::Attach(db_, file, settings, result);
         }
         if (!index_) {
             return fail(ProblemOf(result == SQLITE_OK ? SQLITE_ERROR : result));
         }
+        // A file the attach created was not there before it.
+        indexFile_ = store::WatchedFile(file, before ? before : store::IdentityOf(file));
         statements_.indexVersion = Statement(db_, "PRAGMA enx.data_version");
         seenIndex_ = readVersion(statements_.indexVersion);
         indexStale_ = false;
@@ -1344,6 +1452,22 @@ class ExtensionDatabase::Impl {
     // The stamp the next merge must find, and whether the last one did not.
     std::optional<long long> expectedStamp_;
     bool mergeFoundChanges_ = false;
+    // The files as they were opened, to notice another put at their path.
+    store::WatchedFile databaseFile_;
+    store::WatchedFile indexFile_;
+    store::LookInterval lookInterval_;
+    // Set while the file at the path could not be opened in place of a
+    // replaced one: every look tries again.
+    bool reopenPending_ = false;
+    struct IndexAttachment {
+        std::filesystem::path file;
+        store::IndexSettings settings;
+    };
+    std::optional<IndexAttachment> reopenIndex_;
+    // Added to the versions and stamps of the open file; moves past any value
+    // they can reach at every re-open.
+    static constexpr long long kReopenedVersionStep = 1LL << 40;
+    long long versionBase_ = 0;
 };
 
 ExtensionDatabase::ExtensionDatabase(StoreOptions options)
@@ -1351,7 +1475,7 @@ ExtensionDatabase::ExtensionDatabase(StoreOptions options)
 ExtensionDatabase::~ExtensionDatabase() = default;
 
 bool ExtensionDatabase::Open(const std::filesystem::path& path) {
-    return impl_->open(path);
+    return impl_->openByCaller(path);
 }
 bool ExtensionDatabase::Create(const std::filesystem::path& path,
                                const std::vector<FieldDescriptor>& fields) {
@@ -1365,18 +1489,23 @@ bool ExtensionDatabase::CreateIndex(const Text& indexName, int flags, const Text
     return impl_->createIndex(indexName, flags, fieldName);
 }
 void ExtensionDatabase::Close() {
-    impl_->close();
+    impl_->closeByCaller();
 }
 bool ExtensionDatabase::PurgeDeleted() {
     return impl_->purgeDeleted();
 }
 long long ExtensionDatabase::RecordCount() {
+    impl_->followPath(false);
     return impl_->recordCount();
 }
 long long ExtensionDatabase::RecordNumber() {
     return impl_->recordNumber();
 }
 bool ExtensionDatabase::GoTo(long long number) {
+    // To the first record is where a lookup starts: the lookup looks.
+    if (number > 1) {
+        impl_->followPath(false);
+    }
     return impl_->goTo(number);
 }
 bool ExtensionDatabase::IsBeforeFirst() {
@@ -1386,6 +1515,7 @@ bool ExtensionDatabase::IsAfterLast() {
     return impl_->isAfterLast();
 }
 bool ExtensionDatabase::FindByIndex(const Text& text) {
+    impl_->followPath(false);
     return impl_->findByIndex(text);
 }
 Text ExtensionDatabase::ReadField(int field) {
@@ -1410,36 +1540,44 @@ StoreProblem ExtensionDatabase::LastProblem() const {
     return impl_->lastProblem();
 }
 void ExtensionDatabase::PrepareRecordNumbers() {
+    impl_->followPath(false);
     impl_->prepareRecordNumbers();
 }
 bool ExtensionDatabase::HasMarkedRecords() {
+    impl_->followPath(false);
     return impl_->hasMarked();
 }
 bool ExtensionDatabase::ReadRecords(long long first, long long last, const RecordVisitor& visit) {
+    impl_->followPath(false);
     return impl_->readRecords(first, last, visit);
 }
 bool ExtensionDatabase::ReadSummaries(const SummaryVisitor& visit, long long* stamp) {
+    impl_->followPath(false);
     return impl_->readSummaries(visit, stamp);
 }
 std::optional<long long> ExtensionDatabase::ChangeStamp() {
+    impl_->followPath(false);
     return impl_->changeStamp();
 }
 std::optional<Text> ExtensionDatabase::ReadFieldOf(RecordId id, int field) {
     return impl_->readFieldOf(id, field);
 }
 bool ExtensionDatabase::ReadIdentifiedRecords(const IdentifiedVisitor& visit) {
+    impl_->followPath(false);
     return impl_->readIdentifiedRecords(visit);
 }
 ExtensionDatabase::RecordChanges ExtensionDatabase::TakeRecordChanges() {
     return impl_->takeRecordChanges();
 }
 long long ExtensionDatabase::OtherConnectionsVersion() {
+    impl_->followPath(false);
     return impl_->otherConnectionsVersion();
 }
 bool ExtensionDatabase::WriteBothFields(const Text& extension, const Text& annotation) {
     return impl_->writeBothFields(extension, annotation);
 }
 long long ExtensionDatabase::NumberOfKey(const Text& extension, bool exceptCurrent) {
+    impl_->followPath(false);
     return impl_->numberOfKey(extension, exceptCurrent);
 }
 bool ExtensionDatabase::ApplyMerge(std::span<const RecordId> removals,
