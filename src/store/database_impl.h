@@ -259,6 +259,8 @@ class ExtensionDatabase::Impl {
     // Set while the file at the path could not be opened in place of a
     // replaced one: every look tries again.
     bool reopenPending_ = false;
+    // Whether the log of a database gone from its path was folded into it.
+    bool movedLogFolded_ = false;
     struct IndexAttachment {
         std::filesystem::path file;
         store::IndexSettings settings;

@@ -98,6 +98,7 @@ void ExtensionDatabase::Impl::close() {
     cursor_ = 1;
     changes_ = {true, {}};
     found_.reset();
+    movedLogFolded_ = false;
     if (db_ != nullptr) {
         sqlite3_close(db_);
         db_ = nullptr;

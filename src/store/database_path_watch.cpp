@@ -45,8 +45,11 @@ store::PathFinding ExtensionDatabase::Impl::lookAtFiles() {
     }
     const store::PathFinding database = databaseFile_.look();
     if (database != store::PathFinding::Same) {
-        if (sqlite3_get_autocommit(db_) != 0) {
+        // Once: while the path names nothing, changes are refused and the
+        // log stays empty.
+        if (!movedLogFolded_ && sqlite3_get_autocommit(db_) != 0) {
             foldLogIntoMovedFile(nullptr);
+            movedLogFolded_ = true;
         }
         return database;
     }
