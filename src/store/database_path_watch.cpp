@@ -76,9 +76,9 @@ bool ExtensionDatabase::Impl::reopenAtPath() {
         if (index_) {
             reopenIndex_ = IndexAttachment{index_->file(), index_->settings()};
         }
-        // The old connection goes first: closing it folds its log into
-        // the old file and removes the log files named after the path,
-        // which the file now there must not take for its own.
+        // The old connection goes first, its log already folded away (see
+        // lookAtFiles): the log files named after the path are never used
+        // by two files at once in this copy.
         close();
         reopenPending_ = true;
     }
