@@ -5,7 +5,12 @@
 // file. The index lives in its own file beside the database and is kept
 // between starts while it is current. Operations report success as flags;
 // nothing is thrown.
+//
+// The store follows the file its path names: when another file is put there
+// while it runs (a sync tool, a backup restored with `mv`), it opens that one
+// in place of the old, and no change ever goes to a file gone from the path.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,6 +20,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "store/stored_text.h"
 
 namespace kavrun {
 
@@ -23,28 +29,6 @@ struct FieldDescriptor {
     int typeCode = 0;
     int width = 0;
 };
-
-constexpr int kFixedTextType = 10;
-constexpr int kExtensionField = 1;
-constexpr int kAnnotationField = 2;
-constexpr int kExtensionWidth = 50;
-constexpr int kAnnotationWidth = 512;
-
-enum IndexFlag : int { IgnoreCase = 1, IgnoreSpaces = 2 };
-
-// The index key of a text: cut to `width` bytes as the storage rule cuts it,
-// read up to the first zero byte, half- and full-width blanks dropped, ASCII
-// letters upper-cased, the two bytes of a double-byte character kept unchanged.
-Text NormaliseKey(std::string_view text, int flags = IgnoreCase | IgnoreSpaces,
-                  int width = kExtensionWidth);
-
-// What is stored of a value for a field of `width` bytes: the value up to the
-// first zero byte, cut to at most `width` bytes on a character boundary (a
-// double-byte character that would be split is left out whole, and so is a
-// lead byte that ends the value without its trail byte).
-Text StoredValue(std::string_view value, int width);
-// The number of bytes StoredValue keeps.
-std::size_t StoredLength(std::string_view value, int width);
 
 // Why the last Open, Create or CreateIndex failed.
 enum class StoreProblem {
@@ -59,6 +43,10 @@ enum class StoreProblem {
 struct StoreOptions {
     // How long a change waits for another copy's write lock.
     int busyTimeoutMs = 5000;
+    // How often a read looks whether the path still names the open file (a
+    // sync tool or a restore may put another there, or remove it); a change
+    // always looks first.
+    std::chrono::milliseconds fileCheckInterval{200};
 };
 
 // A record's identity: it stays with the record through purges and through
@@ -137,7 +125,8 @@ class ExtensionDatabase {
     virtual bool ReadSummaries(const SummaryVisitor& visit, long long* stamp = nullptr);
     // The change stamp as this connection sees it now: it advances with every
     // committed change of the records (an add, a write, a mark, a purge), by
-    // any copy of the program. Inside a batch it cannot move under the caller,
+    // any copy of the program, and jumps when another file was put at the
+    // path and opened in place of the old one. Inside a batch it cannot move under the caller,
     // so a decision taken on records read at one stamp is still sound when the
     // stamp read inside the batch is the same. Nothing when it cannot be read.
     virtual std::optional<long long> ChangeStamp();
@@ -158,7 +147,7 @@ class ExtensionDatabase {
     };
     RecordChanges TakeRecordChanges();
     // Moves whenever another connection committed a change to the records'
-    // file; -1 when it cannot be read.
+    // file, or another file was opened at the path; -1 when it cannot be read.
     long long OtherConnectionsVersion();
 
     // Both fields of the current record in one transaction: both or neither.

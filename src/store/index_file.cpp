@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "store/extension_database.h"
 #include "store/schema.h"
+#include "store/stored_text.h"
 #include "store/transaction.h"
 
 namespace kavrun::store {
@@ -17,6 +17,10 @@ constexpr char kFindSql[] =
     "SELECT k.id, r.extension, r.annotation "
     "FROM enx.keys AS k JOIN main.records AS r ON r.id = k.id "
     "WHERE k.key = ?1 AND k.id >= ?2 ORDER BY k.id LIMIT 1";
+
+constexpr char kFirstUnmarkedSql[] =
+    "SELECT k.id FROM enx.keys AS k JOIN main.records AS r ON r.id = k.id "
+    "WHERE k.key = ?1 AND r.marked = 0 AND k.id <> ?2 ORDER BY k.id LIMIT 1";
 
 // The connection may not create files; an empty file is an empty database.
 bool EnsureFileExists(const std::filesystem::path& file) {
@@ -58,6 +62,7 @@ IndexFile::IndexFile(sqlite3* db, std::filesystem::path file, const IndexSetting
 
 IndexFile::~IndexFile() {
     find_ = {};
+    firstUnmarked_ = {};
     insert_ = {};
     remove_ = {};
     isCurrent_ = {};
@@ -102,13 +107,14 @@ bool IndexFile::bringUpToDate(int& sqliteError) {
 
 bool IndexFile::prepare() {
     find_ = Statement(db_, kFindSql);
+    firstUnmarked_ = Statement(db_, kFirstUnmarkedSql);
     insert_ = Statement(db_, "INSERT INTO enx.keys(key, id) VALUES(?1, ?2)");
     remove_ = Statement(db_, "DELETE FROM enx.keys WHERE key = ?1 AND id = ?2");
     isCurrent_ = Statement(db_, kIndexIsCurrentSql);
     advanceIndexStamp_ = Statement(db_, kAdvanceIndexStampSql);
     advanceStamp_ = Statement(db_, kAdvanceStampSql);
-    return find_.valid() && insert_.valid() && remove_.valid() && isCurrent_.valid() &&
-           advanceIndexStamp_.valid() && advanceStamp_.valid();
+    return find_.valid() && firstUnmarked_.valid() && insert_.valid() && remove_.valid() &&
+           isCurrent_.valid() && advanceIndexStamp_.valid() && advanceStamp_.valid();
 }
 
 Text IndexFile::keyOf(std::string_view storedValue) const {

@@ -48,6 +48,9 @@ class IndexFile {
     // The lowest id of at least `fromId` under the key, with the record's
     // fields.
     Statement& find() { return find_; }
+    // The lowest id, other than `?2`, of a record not delete-marked under the
+    // key `?1`.
+    Statement& firstUnmarked() { return firstUnmarked_; }
 
     // Inside the caller's transaction.
     bool isCurrent();
@@ -67,6 +70,7 @@ class IndexFile {
     std::filesystem::path file_;
     IndexSettings settings_;
     Statement find_;
+    Statement firstUnmarked_;
     Statement insert_;
     Statement remove_;
     Statement isCurrent_;
