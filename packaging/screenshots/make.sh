@@ -28,7 +28,7 @@ start_window() {
 }
 
 close_window() {
-    "$tests/app/close_window.py" "$window"
+    "$tests/window/close_window.py" "$window"
     for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
     wait "$app"
     app=""

@@ -150,7 +150,7 @@ if [ -f "$commands" ]; then
     unhardened=$(/usr/bin/python3 - "$commands" <<'PY'
 import json, sys
 for entry in json.load(open(sys.argv[1])):
-    if "/src/" in entry["file"] and "/src/app/icon_pixels_gen" not in entry["file"]:
+    if "/src/" in entry["file"] and "/src/window/icon_pixels_gen" not in entry["file"]:
         flags = entry.get("command", " ".join(entry.get("arguments", []))).split()
         if "-D_FORTIFY_SOURCE=2" not in flags or "-fstack-protector-strong" not in flags:
             print(entry["file"])

@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-#include "app/application.h"
+#include "window/application.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"
 
