@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cli/console_output.h"
-#include "window/main_window_start.h"
+#include "schema/extension_schema.h"
 
 namespace kavrun {
 

@@ -8,19 +8,21 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "window/app_globals.h"
-#include "window/app_icon.h"
-#include "startup/database_path.h"
-#include "window/file_drop_filter.h"
-#include "window/qt_translations.h"
-#include "window/shell_handlers.h"
-#include "window/single_instance.h"
-#include "window/main_window_start.h"
 #include "platform/gbk.h"
 #include "platform/literal.h"
 #include "platform/qt/link_label_widget.h"
 #include "product/product_texts.h"
+#include "startup/database_path.h"
 #include "web/http_page_fetcher.h"
+#include "window/annotation_handlers.h"
+#include "window/app_globals.h"
+#include "window/app_icon.h"
+#include "window/file_drop_filter.h"
+#include "window/main_window_start.h"
+#include "window/qt_translations.h"
+#include "window/single_instance.h"
+#include "window/tray_events.h"
+#include "window/window_close.h"
 
 namespace kavrun {
 

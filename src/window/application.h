@@ -5,13 +5,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "window/app_globals.h"
-#include "window/dialog_text_prompt.h"
-#include "window/file_opening.h"
-#include "window/import_handler.h"
-#include "window/import_settings_panel.h"
-#include "window/main_window.h"
-#include "window/search_window.h"
 #include "editing/record_commands.h"
 #include "exchange/export_records.h"
 #include "exchange/import_records.h"
@@ -27,10 +20,17 @@
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/widget_window_view.h"
 #include "platform/system_clock.h"
-#include "store/observed_database.h"
 #include "search/record_search.h"
 #include "store/extension_database.h"
+#include "store/observed_database.h"
 #include "web/encyclopedia.h"
+#include "window/app_globals.h"
+#include "window/dialog_text_prompt.h"
+#include "window/file_opening.h"
+#include "window/import_handler.h"
+#include "window/import_settings_panel.h"
+#include "window/main_window.h"
+#include "window/search_window.h"
 
 namespace kavrun {
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "window/import_handler.h"
 #include "inputdlg/input_text_dialog.h"
+#include "window/import_handler.h"
 
 namespace kavrun {
 

@@ -6,9 +6,9 @@
 
 #include <optional>
 
-#include "window/import_settings_panel.h"
 #include "exchange/import_records.h"
 #include "platform/seams.h"
+#include "window/import_settings_panel.h"
 
 namespace kavrun {
 

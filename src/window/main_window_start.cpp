@@ -7,15 +7,11 @@
 #include "platform/gbk.h"
 #include "platform/literal.h"
 #include "product/product_texts.h"
+#include "schema/extension_schema.h"
 
 namespace kavrun {
 
 namespace {
-
-const Text& ExtensionFieldName() {
-    static const Text name = Gbk("扩展名");
-    return name;
-}
 
 Text PathText(const std::filesystem::path& path) {
     return gbk::fromUnicode(QString::fromStdString(path.string()));
@@ -80,16 +76,6 @@ bool OpenOrCreate(StartupContext& context) {
 
 }  // namespace
 
-std::vector<FieldDescriptor> ExtensionSchema() {
-    return {{ExtensionFieldName(), kFixedTextType, kExtensionWidth},
-            {Gbk("注释"), kFixedTextType, kAnnotationWidth}};
-}
-
-const Text& IndexName() {
-    static const Text name = Gbk("澈岚");
-    return name;
-}
-
 std::filesystem::path KeptAsidePath(const std::filesystem::path& databasePath,
                                     const Text& timestamp) {
     std::filesystem::path kept = databasePath;
@@ -103,7 +89,7 @@ bool InitialiseMainWindow(StartupContext& context) {
     }
     context.database.PurgeDeleted();
     if (!context.database.CreateIndex(IndexName(), IgnoreCase | IgnoreSpaces,
-                                      ExtensionFieldName())) {
+                                      ExtensionSchema()[0].name)) {
         const StoreProblem problem = context.database.LastProblem();
         context.messages.show(MessageKind::Warning,
                               problem == StoreProblem::Busy

@@ -23,10 +23,6 @@ struct StartupContext {
 // program then ends.
 bool InitialiseMainWindow(StartupContext& context);
 
-// The schema and index the program gives the store.
-std::vector<FieldDescriptor> ExtensionSchema();
-const Text& IndexName();
-
 // Where a damaged database file is kept: beside it, with the time appended.
 std::filesystem::path KeptAsidePath(const std::filesystem::path& databasePath,
                                     const Text& timestamp);

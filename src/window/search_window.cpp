@@ -14,11 +14,11 @@
 
 #include <algorithm>
 
-#include "window/search_result_model.h"
 #include "platform/gbk.h"
 #include "platform/qt/accessible_roles.h"
 #include "platform/qt/designed_controls.h"
 #include "search/record_search.h"
+#include "window/search_result_model.h"
 
 namespace kavrun {
 

@@ -15,10 +15,10 @@
 
 #include "cli/command_line.h"
 #include "cli/command_program.h"
-#include "window/main_window_start.h"
 #include "platform/gbk.h"
 #include "platform/literal.h"
 #include "product/product_texts.h"
+#include "schema/extension_schema.h"
 #include "store/extension_database.h"
 #include "support/temp_dir.h"
 

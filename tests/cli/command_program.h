@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "window/main_window_start.h"
 #include "platform/gbk.h"
 #include "platform/literal.h"
+#include "schema/extension_schema.h"
 #include "store/extension_database.h"
 #include "support/real_program.h"
 #include "support/temp_dir.h"

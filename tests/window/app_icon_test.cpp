@@ -16,11 +16,11 @@
 #include <memory>
 #include <string>
 
-#include "window/application.h"
 #include "startup/database_path.h"
 #include "support/application_fixture.h"
 #include "support/real_program.h"
 #include "support/temp_dir.h"
+#include "window/application.h"
 
 namespace kavrun::testing {
 namespace {

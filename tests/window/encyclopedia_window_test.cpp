@@ -12,13 +12,13 @@
 
 #include <gtest/gtest.h>
 
-#include "window/application.h"
 #include "platform/literal.h"
 #include "platform/qt/link_label_widget.h"
 #include "support/application_fixture.h"
 #include "support/fakes.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
+#include "window/application.h"
 
 namespace kavrun::testing {
 namespace {

@@ -12,13 +12,13 @@
 
 #include <gtest/gtest.h>
 
-#include "window/application.h"
 #include "platform/gbk.h"
 #include "platform/literal.h"
 #include "product/product_texts.h"
 #include "support/application_fixture.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"
+#include "window/application.h"
 
 namespace kavrun::testing {
 namespace {

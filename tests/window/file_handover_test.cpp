@@ -19,14 +19,14 @@
 
 #include <gtest/gtest.h>
 
-#include "window/application.h"
-#include "window/single_instance.h"
 #include "platform/gbk.h"
 #include "platform/literal.h"
 #include "support/application_fixture.h"
 #include "support/fakes.h"
 #include "support/real_program.h"
 #include "support/temp_dir.h"
+#include "window/application.h"
+#include "window/single_instance.h"
 
 namespace kavrun::testing {
 namespace {

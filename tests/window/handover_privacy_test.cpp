@@ -20,10 +20,10 @@
 #include <iterator>
 #include <string>
 
-#include "window/single_instance.h"
 #include "other_user.h"
 #include "support/real_program.h"
 #include "support/temp_dir.h"
+#include "window/single_instance.h"
 
 namespace kavrun::testing {
 namespace {

@@ -9,6 +9,7 @@
 
 #include "platform/literal.h"
 #include "product/product_texts.h"
+#include "schema/extension_schema.h"
 #include "store/store_fixture.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"

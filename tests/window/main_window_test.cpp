@@ -15,7 +15,6 @@
 
 #include <cstdlib>
 
-#include "window/application.h"
 #include "platform/gbk.h"
 #include "platform/literal.h"
 #include "platform/qt/link_label_widget.h"
@@ -25,6 +24,7 @@
 #include "support/fakes.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
+#include "window/application.h"
 
 namespace kavrun::testing {
 namespace {

@@ -16,15 +16,15 @@
 
 #include <fstream>
 
-#include "window/application.h"
-#include "window/search_result_model.h"
-#include "window/search_window.h"
 #include "platform/gbk.h"
 #include "platform/literal.h"
 #include "support/application_fixture.h"
 #include "support/fakes.h"
 #include "support/real_program.h"
 #include "support/temp_dir.h"
+#include "window/application.h"
+#include "window/search_result_model.h"
+#include "window/search_window.h"
 
 namespace kavrun::testing {
 namespace {
