@@ -1,14 +1,11 @@
 #include "startup/program_main.h"
 
-#include "window/app_icon.h"
-
-#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 
 #include "cli/run_command.h"
 #include "startup/database_path.h"
-#include "window/application.h"
+#include "startup/window_module.h"
 
 namespace kavrun {
 
@@ -18,19 +15,33 @@ std::filesystem::path PathOf(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
+std::filesystem::path ProgramFolder() {
+    return PathOf(QCoreApplication::applicationDirPath());
+}
+
 // The database a command works on: --database's, or the usual one (whose
 // folder a command does not create).
 std::filesystem::path CommandDatabasePath(const CommandLine& line) {
     if (!line.databasePath.isEmpty()) {
         return PathOf(line.databasePath);
     }
-    return FindDatabasePath(PathOf(QCoreApplication::applicationDirPath()), UserDataFolder());
+    return FindDatabasePath(ProgramFolder(), UserDataFolder());
+}
+
+// The window's database: --database's, or the usual one, whose folder is made
+// as at the first start.
+std::filesystem::path WindowDatabasePath(const CommandLine& line) {
+    if (!line.databasePath.isEmpty()) {
+        return PathOf(line.databasePath);
+    }
+    return DatabasePath(ProgramFolder(), UserDataFolder());
 }
 
 }  // namespace
 
 int ProgramMain(int argc, char** argv) {
-    WindowStart start;
+    std::filesystem::path databasePath;
+    QString file;
     {
         QCoreApplication core(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("kavrun"));
@@ -38,15 +49,10 @@ int ProgramMain(int argc, char** argv) {
         if (line.command != Command::Window) {
             return RunCommand(line, CommandDatabasePath(line));
         }
-        if (!line.databasePath.isEmpty()) {
-            start.databasePath = PathOf(line.databasePath);
-        }
-        start.file = line.file;
+        databasePath = WindowDatabasePath(line);
+        file = line.file;
     }
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kavrun"));
-    UseProgramIdentity();
-    return RunProgram(start);
+    return RunWindowModule(argc, argv, databasePath, file);
 }
 
 }  // namespace kavrun

@@ -114,24 +114,4 @@ class Application {
     bool finished_ = false;
 };
 
-// Ends the program at once through the exit cleanup; no handler runs after.
-[[noreturn]] void EndProgram(int exitCode);
-
-class SingleInstance;
-
-// Answers the requests of later starts on the same database: {"show"} shows
-// and raises the window; {"open", path} also identifies the file.
-void ServeLaterStarts(SingleInstance& instance, Application& application);
-
-// What the command line gives the window.
-struct WindowStart {
-    // The usual database when empty; created when missing, as at first start.
-    std::filesystem::path databasePath;
-    // A file to identify once the window is up (an absolute path); none when empty.
-    QString file;
-};
-
-// Program start to end: the records, the window, the event loop.
-int RunProgram(const WindowStart& start = {});
-
 }  // namespace kavrun

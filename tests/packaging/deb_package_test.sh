@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian package from this build folder with cpack and checks what a
 # packager and a desktop need of it: every file in its place and owned by root,
-# the dependencies that the program's libraries and its run-time helpers need,
-# a stripped and hardened binary, a changelog, a desktop entry, metainfo (with
-# the window's screenshot) and man page that validate, no placeholder address,
+# the dependencies that the program's libraries (its window module's too) and
+# its run-time helpers need, a stripped and hardened binary and module, the
+# installed program running a command without Qt Gui/Widgets and its window
+# from the installed module, a changelog, a desktop entry, metainfo (with the
+# window's screenshot) and man page that validate, no placeholder address,
 # and lintian without an error or a hardening tag.
 # Usage: deb_package_test.sh BUILD_FOLDER VERSION SOURCE_FOLDER
 set -euo pipefail
@@ -48,6 +50,9 @@ done
 for path in "${expected[@]}"; do
     grep -q -- " $path\$" "$work/contents" || fault "the package lacks $path"
 done
+# The window module, in the program's own folder under the library folder.
+module_path=$(grep -Eo ' \./usr/lib/([^/]+/)?kavrun/libkavrun_window\.so$' "$work/contents" | tr -d ' ' || true)
+[ -n "$module_path" ] || fault "the package lacks the window module (usr/lib/kavrun/libkavrun_window.so)"
 awk '$2 != "root/root" { print }' "$work/contents" >"$work/not-root"
 [ ! -s "$work/not-root" ] || fault "entries not owned by root: $(cat "$work/not-root")"
 
@@ -70,6 +75,23 @@ done
 dpkg-deb --extract "$deb" "$work/root"
 root=$work/root
 file "$root/usr/bin/kavrun" | grep -q ', stripped' || fault "the binary is not stripped: $(file -b "$root/usr/bin/kavrun")"
+module=$root/${module_path#./}
+if [ -n "$module_path" ]; then
+    file "$module" | grep -q ', stripped' || fault "the window module is not stripped: $(file -b "$module")"
+fi
+
+# The installed program: a command without the window's libraries, and the
+# window from the installed module (it runs until the timeout ends it).
+needed=$(readelf -d "$root/usr/bin/kavrun")
+if grep -Eq 'NEEDED.*libQt6(Gui|Widgets)' <<<"$needed"; then
+    fault "the program links Qt Gui or Widgets; only its window module may"
+fi
+"$root/usr/bin/kavrun" --version | grep -qx "kavrun $version" || fault "the installed program's --version"
+mkdir -m 700 "$work/run"
+status=0
+XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=offscreen \
+    timeout 5 "$root/usr/bin/kavrun" --database "$work/window.edb" >"$work/window.log" 2>&1 || status=$?
+[ "$status" -eq 124 ] || fault "the installed window did not start (status $status): $(cat "$work/window.log")"
 
 for size in 16 22 24 32 48 64 128 256; do
     png=$root/usr/share/icons/hicolor/${size}x$size/apps/$id.png
@@ -170,6 +192,14 @@ grep -Eq 'FLAGS.*BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic" || fault "the program is n
 grep -q GNU_RELRO <<<"$segments" || fault "the program is not linked with relro"
 grep -q 'DYN (Position-Independent Executable' <<<"$header" || fault "the program is not a PIE"
 grep -q __stack_chk_fail <<<"$imports" || fault "the program has no stack protector"
+if [ -n "$module_path" ]; then
+    dynamic=$(readelf -d "$module")
+    segments=$(readelf -lW "$module")
+    imports=$(nm -D --undefined-only "$module")
+    grep -Eq 'FLAGS.*BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic" || fault "the window module is not linked with bindnow"
+    grep -q GNU_RELRO <<<"$segments" || fault "the window module is not linked with relro"
+    grep -q __stack_chk_fail <<<"$imports" || fault "the window module has no stack protector"
+fi
 
 # lintian: no error and no hardening tag. Its one override (a fortified build
 # without a checked call, verified above) is shown and must be the only one.

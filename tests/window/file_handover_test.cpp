@@ -27,6 +27,7 @@
 #include "support/temp_dir.h"
 #include "window/application.h"
 #include "window/single_instance.h"
+#include "window/window_program.h"
 
 namespace kavrun::testing {
 namespace {

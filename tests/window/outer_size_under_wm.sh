@@ -10,10 +10,11 @@ program=$1
 starts=${2:-10}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../support/x_test_preamble.sh"
+source "$here/../support/program_copy.sh"
 x_test_start 140
 start_window_manager
 
-cp "$program" "$work/kavrun"
+copied=$(copy_program "$program" "$work/installed")
 
 # The window's frame must come to be the given outer size, centred on the work
 # area, and stay so.
@@ -46,7 +47,7 @@ failures=0
 for run in $(seq "$starts"); do
     folder="$work/start-$run"
     mkdir -m 0700 "$folder" "$folder/data" "$folder/runtime"
-    (cd "$work" && XDG_DATA_HOME="$folder/data" XDG_RUNTIME_DIR="$folder/runtime" \
+    (cd "$(dirname "$copied")" && XDG_DATA_HOME="$folder/data" XDG_RUNTIME_DIR="$folder/runtime" \
         exec ./kavrun >"$folder/app.log" 2>&1) &
     app=$!
     window=$(wait_for_window 'Kavrun')

@@ -7,10 +7,11 @@ set -euo pipefail
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../support/x_test_preamble.sh"
+source "$here/../support/program_copy.sh"
 x_test_start 90
 
-cp "$program" "$work/kavrun"
-cd "$work"
+copied=$(copy_program "$program" "$work/installed")
+cd "$(dirname "$copied")"
 ./kavrun >"$work/app.log" 2>&1 &
 app=$!
 
@@ -40,5 +41,5 @@ if kill -0 "$app" 2>/dev/null; then echo "the program did not end"; exit 1; fi
 wait "$app" || { echo "exit code $?"; exit 1; }
 app=""
 [ -f "$work/data/kavrun/澈岚扩展名查询.edb" ] || { echo "no database file"; ls -laR "$work"; exit 1; }
-[ ! -e "$work/澈岚扩展名查询.edb" ] || { echo "a database file beside the program"; exit 1; }
+[ ! -e "$(dirname "$copied")/澈岚扩展名查询.edb" ] || { echo "a database file beside the program"; exit 1; }
 echo "ok"

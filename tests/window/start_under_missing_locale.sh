@@ -9,11 +9,12 @@ set -euo pipefail
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../support/x_test_preamble.sh"
+source "$here/../support/program_copy.sh"
 
 command -v dbus-run-session >/dev/null || { echo "dbus-run-session is missing"; exit 1; }
 x_test_start 110
 
-cp "$program" "$work/kavrun"
+copy_program "$program" "$work/installed" >/dev/null
 unset LC_ALL LC_CTYPE LC_MESSAGES
 
 # Runs inside the D-Bus session: one start per locale, each ended once its
@@ -31,7 +32,7 @@ fi
 status=0
 for locale in "$@"; do
     LANG=$locale XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" \
-        "$work/kavrun" >"$work/app-$locale.log" 2>&1 &
+        "$work/installed/bin/kavrun" >"$work/app-$locale.log" 2>&1 &
     app=$!
     window=""
     for _ in $(seq 80); do
