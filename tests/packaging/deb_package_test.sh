@@ -6,7 +6,7 @@
 # installed program running a command without Qt Gui/Widgets and its window
 # from the installed module, a changelog, a desktop entry, metainfo (with the
 # window's screenshot) and man page that validate, no placeholder address,
-# and lintian without an error or a hardening tag.
+# and lintian without an error, a hardening tag or a call of ldconfig.
 # Usage: deb_package_test.sh BUILD_FOLDER VERSION SOURCE_FOLDER
 set -euo pipefail
 build=$1
@@ -51,8 +51,8 @@ for path in "${expected[@]}"; do
     grep -q -- " $path\$" "$work/contents" || fault "the package lacks $path"
 done
 # The window module, in the program's own folder under the library folder.
-module_path=$(grep -Eo ' \./usr/lib/([^/]+/)?kavrun/libkavrun_window\.so$' "$work/contents" | tr -d ' ' || true)
-[ -n "$module_path" ] || fault "the package lacks the window module (usr/lib/kavrun/libkavrun_window.so)"
+module_path=$(grep -Eo ' \./usr/lib/([^/]+/)?kavrun/modules/libkavrun_window\.so$' "$work/contents" | tr -d ' ' || true)
+[ -n "$module_path" ] || fault "the package lacks the window module (usr/lib/kavrun/modules/libkavrun_window.so)"
 awk '$2 != "root/root" { print }' "$work/contents" >"$work/not-root"
 [ ! -s "$work/not-root" ] || fault "entries not owned by root: $(cat "$work/not-root")"
 
@@ -210,7 +210,8 @@ if command -v lintian >/dev/null; then
     cat "$work/lintian.log"
     # 1 is tags of the failing level (found below); more is lintian failing.
     [ "$status" -le 1 ] || fault "lintian could not check the package (exit $status)"
-    errors=$(grep -E '^E: |^[EWIPX]: [^ ]+: hardening-' "$work/lintian.log" || true)
+    # A private module needs no ldconfig run at installation.
+    errors=$(grep -E '^E: |^[EWIPX]: [^ ]+: (hardening-|maintscript-calls-ldconfig)' "$work/lintian.log" || true)
     [ -z "$errors" ] || fault "lintian: $errors"
     overridden=$(grep -E '^O: ' "$work/lintian.log" | grep -v ': hardening-no-fortify-functions \[usr/bin/kavrun\]$' || true)
     [ -z "$overridden" ] || fault "lintian tags overridden: $overridden"

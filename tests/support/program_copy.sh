@@ -5,11 +5,11 @@
 # module along to the same relative place.
 
 # The window module beside PROGRAM as the build or the installation lays it
-# out (lib/kavrun or lib/<triplet>/kavrun next to bin).
+# out (lib/kavrun/modules or lib/<triplet>/kavrun/modules next to bin).
 program_module() {
     local module
-    for module in "$(dirname "$1")"/../lib/kavrun/libkavrun_window.so \
-                  "$(dirname "$1")"/../lib/*/kavrun/libkavrun_window.so; do
+    for module in "$(dirname "$1")"/../lib/kavrun/modules/libkavrun_window.so \
+                  "$(dirname "$1")"/../lib/*/kavrun/modules/libkavrun_window.so; do
         [ -f "$module" ] && { realpath "$module"; return 0; }
     done
     echo "no window module beside $1" >&2
