@@ -8,4 +8,4 @@ kavrun_ensure_packages
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/release -j "$(nproc)" --target kavrun
-exec build/release/src/app/kavrun "$@"
+exec build/release/bin/kavrun "$@"

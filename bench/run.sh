@@ -17,7 +17,7 @@ start_runs=${START_RUNS:-15}
 import_runs=${IMPORT_RUNS:-5}
 [ ${#sizes[@]} -gt 0 ] || sizes=(10000 100000 1000000)
 bench="$build/bench"
-program="$build/src/app/kavrun"
+program="$build/bin/kavrun"
 for tool in "$bench/kavrun_bench_ratio" "$bench/kavrun_bench_import_once" \
             "$bench/kavrun_bench_floor_window" "$bench/kavrun_bench_lookup_floor" \
             "$bench/kavrun_bench_numbers" "$program"; do

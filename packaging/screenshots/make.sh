@@ -11,14 +11,16 @@ output=$(realpath -m "${2:-$here/main-window.png}")
 tests="$here/../../tests"
 # shellcheck source=../../tests/support/x_test_preamble.sh
 source "$tests/support/x_test_preamble.sh"
+# shellcheck source=../../tests/support/program_copy.sh
+source "$tests/support/program_copy.sh"
 x_test_start 170
 start_window_manager
 
 # Its own folder, so no database beside a build's program is taken.
-cp "$program" "$work/kavrun"
+copied=$(copy_program "$program" "$work/installed")
 
 start_window() {
-    (cd "$work" && exec ./kavrun >>"$work/app.log" 2>&1) &
+    (cd "$(dirname "$copied")" && exec ./kavrun >>"$work/app.log" 2>&1) &
     app=$!
     window=$(wait_for_window 'Kavrun')
     [ -n "$window" ] && return 0
@@ -28,7 +30,7 @@ start_window() {
 }
 
 close_window() {
-    "$tests/app/close_window.py" "$window"
+    "$tests/window/close_window.py" "$window"
     for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
     wait "$app"
     app=""
@@ -37,7 +39,7 @@ close_window() {
 # The first start makes the database; the records go in from the command line.
 start_window
 close_window
-"$work/kavrun" --import "$here/records.txt" --encoding utf-8 >>"$work/app.log" 2>&1 ||
+"$copied" --import "$here/records.txt" --encoding utf-8 >>"$work/app.log" 2>&1 ||
     { cat "$work/app.log" >&2; exit 1; }
 
 start_window

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the Debian package from this build folder with cpack and checks what a
 # packager and a desktop need of it: every file in its place and owned by root,
-# the dependencies that the program's libraries and its run-time helpers need,
-# a stripped and hardened binary, a changelog, a desktop entry, metainfo (with
-# the window's screenshot) and man page that validate, no placeholder address,
-# and lintian without an error or a hardening tag.
+# the dependencies that the program's libraries (its window module's too) and
+# its run-time helpers need, a stripped and hardened binary and module, the
+# installed program running a command without Qt Gui/Widgets and its window
+# from the installed module, a changelog, a desktop entry, metainfo (with the
+# window's screenshot) and man page that validate, no placeholder address,
+# and lintian without an error, a hardening tag or a call of ldconfig.
 # Usage: deb_package_test.sh BUILD_FOLDER VERSION SOURCE_FOLDER
 set -euo pipefail
 build=$1
@@ -48,6 +50,9 @@ done
 for path in "${expected[@]}"; do
     grep -q -- " $path\$" "$work/contents" || fault "the package lacks $path"
 done
+# The window module, in the program's own folder under the library folder.
+module_path=$(grep -Eo ' \./usr/lib/([^/]+/)?kavrun/modules/libkavrun_window\.so$' "$work/contents" | tr -d ' ' || true)
+[ -n "$module_path" ] || fault "the package lacks the window module (usr/lib/kavrun/modules/libkavrun_window.so)"
 awk '$2 != "root/root" { print }' "$work/contents" >"$work/not-root"
 [ ! -s "$work/not-root" ] || fault "entries not owned by root: $(cat "$work/not-root")"
 
@@ -70,6 +75,23 @@ done
 dpkg-deb --extract "$deb" "$work/root"
 root=$work/root
 file "$root/usr/bin/kavrun" | grep -q ', stripped' || fault "the binary is not stripped: $(file -b "$root/usr/bin/kavrun")"
+module=$root/${module_path#./}
+if [ -n "$module_path" ]; then
+    file "$module" | grep -q ', stripped' || fault "the window module is not stripped: $(file -b "$module")"
+fi
+
+# The installed program: a command without the window's libraries, and the
+# window from the installed module (it runs until the timeout ends it).
+needed=$(readelf -d "$root/usr/bin/kavrun")
+if grep -Eq 'NEEDED.*libQt6(Gui|Widgets)' <<<"$needed"; then
+    fault "the program links Qt Gui or Widgets; only its window module may"
+fi
+"$root/usr/bin/kavrun" --version | grep -qx "kavrun $version" || fault "the installed program's --version"
+mkdir -m 700 "$work/run"
+status=0
+XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=offscreen \
+    timeout 5 "$root/usr/bin/kavrun" --database "$work/window.edb" >"$work/window.log" 2>&1 || status=$?
+[ "$status" -eq 124 ] || fault "the installed window did not start (status $status): $(cat "$work/window.log")"
 
 for size in 16 22 24 32 48 64 128 256; do
     png=$root/usr/share/icons/hicolor/${size}x$size/apps/$id.png
@@ -150,7 +172,7 @@ if [ -f "$commands" ]; then
     unhardened=$(/usr/bin/python3 - "$commands" <<'PY'
 import json, sys
 for entry in json.load(open(sys.argv[1])):
-    if "/src/" in entry["file"] and "/src/app/icon_pixels_gen" not in entry["file"]:
+    if "/src/" in entry["file"] and "/src/window/icon_pixels_gen" not in entry["file"]:
         flags = entry.get("command", " ".join(entry.get("arguments", []))).split()
         if "-D_FORTIFY_SOURCE=2" not in flags or "-fstack-protector-strong" not in flags:
             print(entry["file"])
@@ -170,6 +192,14 @@ grep -Eq 'FLAGS.*BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic" || fault "the program is n
 grep -q GNU_RELRO <<<"$segments" || fault "the program is not linked with relro"
 grep -q 'DYN (Position-Independent Executable' <<<"$header" || fault "the program is not a PIE"
 grep -q __stack_chk_fail <<<"$imports" || fault "the program has no stack protector"
+if [ -n "$module_path" ]; then
+    dynamic=$(readelf -d "$module")
+    segments=$(readelf -lW "$module")
+    imports=$(nm -D --undefined-only "$module")
+    grep -Eq 'FLAGS.*BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic" || fault "the window module is not linked with bindnow"
+    grep -q GNU_RELRO <<<"$segments" || fault "the window module is not linked with relro"
+    grep -q __stack_chk_fail <<<"$imports" || fault "the window module has no stack protector"
+fi
 
 # lintian: no error and no hardening tag. Its one override (a fortified build
 # without a checked call, verified above) is shown and must be the only one.
@@ -180,7 +210,8 @@ if command -v lintian >/dev/null; then
     cat "$work/lintian.log"
     # 1 is tags of the failing level (found below); more is lintian failing.
     [ "$status" -le 1 ] || fault "lintian could not check the package (exit $status)"
-    errors=$(grep -E '^E: |^[EWIPX]: [^ ]+: hardening-' "$work/lintian.log" || true)
+    # A private module needs no ldconfig run at installation.
+    errors=$(grep -E '^E: |^[EWIPX]: [^ ]+: (hardening-|maintscript-calls-ldconfig)' "$work/lintian.log" || true)
     [ -z "$errors" ] || fault "lintian: $errors"
     overridden=$(grep -E '^O: ' "$work/lintian.log" | grep -v ': hardening-no-fortify-functions \[usr/bin/kavrun\]$' || true)
     [ -z "$overridden" ] || fault "lintian tags overridden: $overridden"

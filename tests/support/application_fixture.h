@@ -10,9 +10,9 @@
 
 #include <filesystem>
 
-#include "app/application.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"
+#include "window/application.h"
 
 namespace kavrun::testing {
 

@@ -5,7 +5,7 @@
 // stored record, No replaces it, anything else stops), the notice when the
 // records changed meanwhile, then the closing message and the warning of a
 // failed write. The window's own handler is held to the same boxes in
-// tests/app.
+// tests/window.
 
 #include <utility>
 

@@ -1,0 +1,10 @@
+#include "window/window_close.h"
+
+namespace kavrun {
+
+void FinishMainWindow(ExtensionDatabase& database) {
+    database.PurgeDeleted();
+    database.Close();
+}
+
+}  // namespace kavrun
