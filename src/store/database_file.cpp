@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "store/schema.h"
+#include "store/schema_sql.h"
 #include "store/sqlite_statement.h"
 
 namespace kavrun::store {

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "store/schema.h"
+#include "store/schema_sql.h"
 #include "store/sqlite_problem.h"
 
 namespace kavrun {

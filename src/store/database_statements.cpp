@@ -1,6 +1,6 @@
 #include "store/database_statements.h"
 
-#include "store/schema.h"
+#include "store/schema_sql.h"
 
 namespace kavrun::store {
 

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "store/schema.h"
+#include "store/schema_sql.h"
 #include "store/stored_text.h"
 #include "store/transaction.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// The SQL of the database file and the index file.
+// The SQL that makes the database file and the index file (the index the program asks
+// for is in schema/).
 
 namespace kavrun::store {
 
