@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 
 #include "bench_support.h"
 #include "exchange/exchange_text.h"
@@ -104,6 +105,41 @@ void BM_LookupFloor(benchmark::State& state) {
     }
 }
 
+// Not a target's floor: the same point query on the same two files the store
+// reads (the records and the index file beside them), through a connection of
+// its own. Beside the floor above it shows what the index in a file of its
+// own costs a lookup, and beside the lookup what the store adds to the query.
+void BM_LookupSameFilesFloor(benchmark::State& state) {
+    const long long count = state.range(0);
+    const SizedFixture& fixture = FixtureOf(count);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(fixture.path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const std::string indexPath = (fixture.dir / "澈岚.ENX").string();
+    sqlite3_stmt* attach = nullptr;
+    sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS enx", -1, &attach, nullptr);
+    sqlite3_bind_text(attach, 1, indexPath.c_str(), -1, SQLITE_STATIC);
+    sqlite3_step(attach);
+    sqlite3_finalize(attach);
+    sqlite3_stmt* query = nullptr;
+    sqlite3_prepare_v3(db,
+                       "SELECT r.annotation FROM enx.keys AS k JOIN main.records AS r "
+                       "ON r.id = k.id WHERE k.key = ?1 ORDER BY k.id LIMIT 1",
+                       -1, SQLITE_PREPARE_PERSISTENT, &query, nullptr);
+    long long step = 0;
+    for (auto _ : state) {
+        const Text key = NormaliseKey(KeyOfStep(step++, count));
+        sqlite3_bind_blob(query, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (sqlite3_step(query) == SQLITE_ROW) {
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(query, 0));
+            Text annotation(bytes, static_cast<std::size_t>(sqlite3_column_bytes(query, 0)));
+            benchmark::DoNotOptimize(annotation.data());
+        }
+        sqlite3_reset(query);
+    }
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+}
+
 void BM_ExportExchange(benchmark::State& state) {
     ExtensionDatabase& db = FixtureOf(state.range(0)).db;
     for (auto _ : state) {
@@ -154,6 +190,7 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
 }
 BENCHMARK(BM_LookupFloor)->Apply(Sizes)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Lookup)->Apply(Sizes)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LookupSameFilesFloor)->Apply(Sizes)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ExportFloor)
     ->Apply(Sizes)
     ->Unit(benchmark::kMillisecond)

@@ -103,6 +103,7 @@ for row in csv.reader(open(sys.argv[1])):
     rows[(name, size)] = (float(row[2]), row[4] if len(row) > 4 else "")
 for (name, size), (real, unit) in sorted(rows.items()):
     pairs = {"BM_Lookup": ("lookup", "BM_LookupFloor"),
+             "BM_LookupSameFilesFloor": ("same-files-query", "BM_LookupFloor"),
              "BM_ExportExchange": ("export-exchange", "BM_ExportFloor"),
              "BM_ExportReadable": ("export-readable", "BM_ExportFloor")}
     if name in pairs:
@@ -119,6 +120,7 @@ first-lookup 2ms
 search-update 10ms
 delete flat
 lookup 1.3
+same-files-query -
 export-exchange 1.2
 export-readable 1.2"
 echo
