@@ -51,7 +51,7 @@ bool RecordSnapshot::Load(ExtensionDatabase& database) {
     return true;
 }
 
-bool RecordSnapshot::Update(ExtensionDatabase& database, const std::vector<RecordId>& ids) {
+void RecordSnapshot::Update(ExtensionDatabase& database, const std::vector<RecordId>& ids) {
     for (const RecordId id : ids) {
         const std::optional<StoredTexts> stored = ReadStoredTexts(database, id);
         const std::ptrdiff_t slot = slotOf(id);
@@ -75,7 +75,6 @@ bool RecordSnapshot::Update(ExtensionDatabase& database, const std::vector<Recor
     if (released_ > std::max<std::size_t>(4096, starts_.size() / 4)) {
         compact();
     }
-    return true;
 }
 
 std::ptrdiff_t RecordSnapshot::slotOf(RecordId id) const {

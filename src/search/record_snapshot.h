@@ -40,8 +40,8 @@ class RecordSnapshot {
     // when the store could not be read.
     bool Load(ExtensionDatabase& database);
     // Reads the records with these ids again: each is taken anew, or let go
-    // when it is gone. False when the store could not be read.
-    bool Update(ExtensionDatabase& database, const std::vector<RecordId>& ids);
+    // when it is gone or cannot be read.
+    void Update(ExtensionDatabase& database, const std::vector<RecordId>& ids);
     void Clear();
 
     long long RecordCount() const { return static_cast<long long>(order_.size()); }
