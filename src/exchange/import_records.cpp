@@ -173,8 +173,9 @@ class Merge {
             return DuplicateAction::Stop;
         }
         const RecordId id = storedIds_[record];
-        const Text extension = database_.ReadFieldOf(id, kExtensionField).value_or(Text());
-        const Text stored = database_.ReadFieldOf(id, kAnnotationField).value_or(Text());
+        const RecordTexts texts = database_.ReadTextsOf(id).value_or(RecordTexts{});
+        const Text& extension = texts.extension;
+        const Text& stored = texts.annotation;
         database_.GoTo(storedNumbers_[record]);
         asked_ = true;
         ++report_.questions;

@@ -104,7 +104,7 @@ std::optional<FoundRecord> RecordSearch::Row(std::size_t index) {
     if (index >= resultIds_.size()) {
         return std::nullopt;
     }
-    std::optional<StoredTexts> stored = ReadStoredTexts(database_, resultIds_[index]);
+    std::optional<RecordTexts> stored = database_.ReadTextsOf(resultIds_[index]);
     if (!stored) {
         return std::nullopt;
     }

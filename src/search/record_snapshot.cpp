@@ -24,18 +24,6 @@ std::string_view UpToZero(std::string_view text) {
 
 }  // namespace
 
-std::optional<StoredTexts> ReadStoredTexts(ExtensionDatabase& database, RecordId id) {
-    std::optional<Text> extension = database.ReadFieldOf(id, kExtensionField);
-    if (!extension) {
-        return std::nullopt;
-    }
-    std::optional<Text> annotation = database.ReadFieldOf(id, kAnnotationField);
-    if (!annotation) {
-        return std::nullopt;
-    }
-    return StoredTexts{std::move(*extension), std::move(*annotation)};
-}
-
 bool RecordSnapshot::Load(ExtensionDatabase& database) {
     Clear();
     const bool read = database.ReadIdentifiedRecords(
@@ -53,7 +41,7 @@ bool RecordSnapshot::Load(ExtensionDatabase& database) {
 
 void RecordSnapshot::Update(ExtensionDatabase& database, const std::vector<RecordId>& ids) {
     for (const RecordId id : ids) {
-        const std::optional<StoredTexts> stored = ReadStoredTexts(database, id);
+        const std::optional<RecordTexts> stored = database.ReadTextsOf(id);
         const std::ptrdiff_t slot = slotOf(id);
         if (slot >= 0) {
             release(static_cast<std::size_t>(slot));

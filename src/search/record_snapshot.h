@@ -25,15 +25,6 @@
 
 namespace kavrun {
 
-// Both texts of a stored record.
-struct StoredTexts {
-    Text extension;
-    Text annotation;
-};
-// The texts of the record with this id, read from the store; nothing when it
-// is gone or cannot be read.
-std::optional<StoredTexts> ReadStoredTexts(ExtensionDatabase& database, RecordId id);
-
 class RecordSnapshot {
   public:
     // Reads every record, replacing what was held. False (and nothing held)

@@ -94,6 +94,18 @@ std::optional<Text> ExtensionDatabase::Impl::readFieldOf(RecordId id, int field)
     return use.bytes(0);
 }
 
+std::optional<RecordTexts> ExtensionDatabase::Impl::readTextsOf(RecordId id) {
+    if (db_ == nullptr) {
+        return std::nullopt;
+    }
+    auto use = statements_.readTexts.use();
+    use.bind(1, id);
+    if (use.step() != SQLITE_ROW) {
+        return std::nullopt;
+    }
+    return RecordTexts{use.bytes(0), use.bytes(1)};
+}
+
 long long ExtensionDatabase::Impl::numberOfKey(const Text& extension, bool exceptCurrent) {
     found_.reset();
     if (db_ == nullptr || !sync()) {

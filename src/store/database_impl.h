@@ -61,6 +61,7 @@ class ExtensionDatabase::Impl {
     bool findByIndex(const Text& value);
     Text readField(int field);
     std::optional<Text> readFieldOf(RecordId id, int field);
+    std::optional<RecordTexts> readTextsOf(RecordId id);
     long long numberOfKey(const Text& extension, bool exceptCurrent);
 
     // Walks (database_reads.cpp).

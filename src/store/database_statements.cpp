@@ -8,6 +8,7 @@ bool DatabaseStatements::prepare(sqlite3* db) {
     mainVersion = Statement(db, "PRAGMA main.data_version");
     read[0] = Statement(db, "SELECT extension FROM records WHERE id = ?1");
     read[1] = Statement(db, "SELECT annotation FROM records WHERE id = ?1");
+    readTexts = Statement(db, "SELECT extension, annotation FROM records WHERE id = ?1");
     write[0] = Statement(db, "UPDATE records SET extension = ?2 WHERE id = ?1");
     write[1] = Statement(db, "UPDATE records SET annotation = ?2 WHERE id = ?1");
     append = Statement(db, "INSERT INTO records(extension, annotation, marked) VALUES(?1, ?2, 0)");
@@ -28,11 +29,12 @@ bool DatabaseStatements::prepare(sqlite3* db) {
     readIdentified = Statement(db, "SELECT id, extension, annotation FROM records ORDER BY id");
     exists = Statement(db, "SELECT 1 FROM records WHERE id = ?1");
     nextId = Statement(db, "SELECT id FROM records WHERE id > ?1 ORDER BY id LIMIT 1");
-    return mainVersion.valid() && read[0].valid() && read[1].valid() && write[0].valid() &&
-           write[1].valid() && append.valid() && mark.valid() && anyMarked.valid() &&
-           markedIds.valid() && purgeMarked.valid() && remove.valid() && readRange.valid() &&
-           readSummaries.valid() && advanceStamp.valid() && keyWithoutIndex.valid() &&
-           firstId.valid() && exists.valid() && nextId.valid() && readIdentified.valid();
+    return mainVersion.valid() && read[0].valid() && read[1].valid() && readTexts.valid() &&
+           write[0].valid() && write[1].valid() && append.valid() && mark.valid() &&
+           anyMarked.valid() && markedIds.valid() && purgeMarked.valid() && remove.valid() &&
+           readRange.valid() && readSummaries.valid() && advanceStamp.valid() &&
+           keyWithoutIndex.valid() && firstId.valid() && exists.valid() && nextId.valid() &&
+           readIdentified.valid();
 }
 
 }  // namespace kavrun::store

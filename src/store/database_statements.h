@@ -20,6 +20,7 @@ struct DatabaseStatements {
     Statement indexVersion;
     // A field of a record, and writing it (extension, annotation).
     std::array<Statement, 2> read;
+    Statement readTexts;  // both texts of one record
     std::array<Statement, 2> write;
     Statement append;
     Statement mark;

@@ -97,8 +97,8 @@ std::optional<long long> ExtensionDatabase::ChangeStamp() {
     impl_->followPath(false);
     return impl_->changeStamp();
 }
-std::optional<Text> ExtensionDatabase::ReadFieldOf(RecordId id, int field) {
-    return impl_->readFieldOf(id, field);
+std::optional<RecordTexts> ExtensionDatabase::ReadTextsOf(RecordId id) {
+    return impl_->readTextsOf(id);
 }
 bool ExtensionDatabase::ReadIdentifiedRecords(const IdentifiedVisitor& visit) {
     impl_->followPath(false);

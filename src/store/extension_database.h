@@ -63,6 +63,12 @@ struct RecordSummary {
     bool marked = false;
 };
 
+// Both texts of a stored record.
+struct RecordTexts {
+    Text extension;
+    Text annotation;
+};
+
 struct NewRecord {
     std::string_view extension;
     std::string_view annotation;
@@ -130,8 +136,9 @@ class ExtensionDatabase {
     // so a decision taken on records read at one stamp is still sound when the
     // stamp read inside the batch is the same. Nothing when it cannot be read.
     virtual std::optional<long long> ChangeStamp();
-    // A field of the record with this id; nothing when it is gone.
-    virtual std::optional<Text> ReadFieldOf(RecordId id, int field);
+    // Both texts of the record with this id in one read, so both are of the
+    // same commit; nothing when it is gone or cannot be read.
+    std::optional<RecordTexts> ReadTextsOf(RecordId id);
 
     // Every record with its id, in number order, from one snapshot.
     using IdentifiedVisitor =
