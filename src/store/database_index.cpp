@@ -63,7 +63,7 @@ bool ExtensionDatabase::Impl::attachIndex(const std::filesystem::path& file,
     statements_.indexVersion = {};
     int result = SQLITE_OK;
     std::optional<store::FileIdentity> before = store::IdentityOf(file);
-    index_ = store::IndexFile::Attach(db_, file, settings, result);
+    index_ = store::IndexFile::Attach(db_, file, settings, options_.busyTimeoutMs, result);
     if (!index_ && IsDamage(result)) {
         // Only a file SQLite cannot read is replaced, and only while this
         // copy holds the database's write lock.
@@ -74,7 +74,7 @@ bool ExtensionDatabase::Impl::attachIndex(const std::filesystem::path& file,
         store::RemoveIndexFile(file);
         lock.commit();
         before.reset();
-        index_ = store::IndexFile::Attach(db_, file, settings, result);
+        index_ = store::IndexFile::Attach(db_, file, settings, options_.busyTimeoutMs, result);
     }
     if (!index_) {
         return fail(ProblemOf(result == SQLITE_OK ? SQLITE_ERROR : result));

@@ -158,7 +158,8 @@ int ExtensionDatabase::Impl::readSchema() {
 }
 
 int ExtensionDatabase::Impl::configureConnection() {
-    int result = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    int result =
+        store::executeWaitingWhileBusy(db_, "PRAGMA journal_mode=WAL", options_.busyTimeoutMs);
     if (result != SQLITE_OK) {
         return sqlite3_extended_errcode(db_);
     }

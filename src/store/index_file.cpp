@@ -35,7 +35,8 @@ bool EnsureFileExists(const std::filesystem::path& file) {
 }  // namespace
 
 std::unique_ptr<IndexFile> IndexFile::Attach(sqlite3* db, const std::filesystem::path& file,
-                                             const IndexSettings& settings, int& sqliteError) {
+                                             const IndexSettings& settings, int busyTimeoutMs,
+                                             int& sqliteError) {
     sqliteError = SQLITE_OK;
     if (!EnsureFileExists(file)) {
         sqliteError = SQLITE_CANTOPEN;
@@ -51,7 +52,7 @@ std::unique_ptr<IndexFile> IndexFile::Attach(sqlite3* db, const std::filesystem:
         }
     }
     std::unique_ptr<IndexFile> index(new IndexFile(db, file, settings));
-    if (!index->bringUpToDate(sqliteError)) {
+    if (!index->bringUpToDate(busyTimeoutMs, sqliteError)) {
         return nullptr;  // detached by the destructor
     }
     return index;
@@ -74,10 +75,10 @@ IndexFile::~IndexFile() {
     execute(db_, "DETACH DATABASE enx");
 }
 
-bool IndexFile::bringUpToDate(int& sqliteError) {
+bool IndexFile::bringUpToDate(int busyTimeoutMs, int& sqliteError) {
     // The journal mode is set before any table is read, so that a file that
     // is not a database at all shows here.
-    sqliteError = sqlite3_exec(db_, "PRAGMA enx.journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqliteError = executeWaitingWhileBusy(db_, "PRAGMA enx.journal_mode=WAL", busyTimeoutMs);
     if (sqliteError != SQLITE_OK) {
         sqliteError = sqlite3_extended_errcode(db_);
         return false;

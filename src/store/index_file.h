@@ -28,9 +28,11 @@ struct IndexSettings {
 class IndexFile {
   public:
     // Attaches the file (created empty when missing) and brings it up to
-    // date. `sqliteError` gets SQLite's result when that failed.
+    // date, waiting up to `busyTimeoutMs` for another copy that holds it.
+    // `sqliteError` gets SQLite's result when that failed.
     static std::unique_ptr<IndexFile> Attach(sqlite3* db, const std::filesystem::path& file,
-                                             const IndexSettings& settings, int& sqliteError);
+                                             const IndexSettings& settings, int busyTimeoutMs,
+                                             int& sqliteError);
     ~IndexFile();
     IndexFile(const IndexFile&) = delete;
     IndexFile& operator=(const IndexFile&) = delete;
@@ -64,7 +66,7 @@ class IndexFile {
   private:
     IndexFile(sqlite3* db, std::filesystem::path file, const IndexSettings& settings);
     bool prepare();
-    bool bringUpToDate(int& sqliteError);
+    bool bringUpToDate(int busyTimeoutMs, int& sqliteError);
 
     sqlite3* db_;
     std::filesystem::path file_;

@@ -1,5 +1,6 @@
 #include "store/sqlite_statement.h"
 
+#include <chrono>
 #include <utility>
 
 namespace kavrun::store {
@@ -102,6 +103,17 @@ std::string_view Statement::Use::view(int column) const {
 
 bool execute(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+int executeWaitingWhileBusy(sqlite3* db, const char* sql, int limitMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    for (;;) {
+        const int result = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        if (result != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) {
+            return result;
+        }
+        sqlite3_sleep(5);
+    }
 }
 
 }  // namespace kavrun::store

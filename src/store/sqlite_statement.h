@@ -59,4 +59,12 @@ class Statement {
 // Runs SQL that takes no parameters and returns no rows; true on success.
 bool execute(sqlite3* db, const char* sql);
 
+// Runs SQL that takes no parameters and returns no rows, trying again while
+// another connection holds the file, for up to `limitMs`; SQLite's result.
+// SQLite answers busy at once, without its busy handler, where waiting inside
+// one statement could deadlock: a connection that switches a file's journal
+// mode holds a read lock while it asks for the write lock, so two copies that
+// switch a new file at the same moment would otherwise fail on each other.
+int executeWaitingWhileBusy(sqlite3* db, const char* sql, int limitMs);
+
 }  // namespace kavrun::store

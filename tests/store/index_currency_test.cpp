@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -212,6 +213,30 @@ TEST_F(IndexCurrencyTest, AStartingCopyNeverReplacesTheIndexOfARunningCopy) {
 
     EXPECT_EQ(InodeOf(IndexFile()), inode);
     ExpectLookupsAgree(running, {"doc", "txt"});
+}
+
+// Two copies starting at once both find the index file new: while one
+// switches it to its journal mode (holding its write lock), the other waits
+// for it within its busy timeout instead of calling the file locked.
+TEST_F(IndexCurrencyTest, ACopyStartingWhileAnotherSwitchesTheNewIndexFileWaitsForIt) {
+    AppendAll(path_, {"doc"}, false);
+    std::ofstream(IndexFile()).close();  // made empty, as a starting copy makes it
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(IndexFile().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread ends([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    ExtensionDatabase starting;
+    ASSERT_TRUE(starting.Open(path_));
+    const bool indexed = starting.CreateIndex(kIndexName, 3, kExtensionFieldName);
+    ends.join();
+    sqlite3_close(other);
+
+    ASSERT_TRUE(indexed) << static_cast<int>(starting.LastProblem());
+    ExpectLookupsAgree(starting, {"doc"}, {"txt"});
 }
 
 TEST_F(IndexCurrencyTest, RebuildIndexOfACurrentIndexChangesNothing) {
