@@ -35,23 +35,10 @@ class TwoImportProcessesTest : public ::testing::Test {
     // `kavrun --database D --import same.txt --policy auto`, its output kept
     // in files of its own.
     pid_t StartImport(int copy) {
-        const std::string program = KAVRUN_PROGRAM;
-        const std::string database = database_.string();
-        const std::string file = file_.string();
-        const std::string output = (dir_ / ("out" + std::to_string(copy))).string();
-        const std::string data = (dir_ / "data").string();
-        const std::string runtime = (dir_ / "runtime").string();
-        return StartChild([=] {
-            setenv("XDG_DATA_HOME", data.c_str(), 1);
-            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            const int descriptor = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(descriptor, STDOUT_FILENO);
-            dup2(descriptor, STDERR_FILENO);
-            execl(program.c_str(), program.c_str(), "--database", database.c_str(), "--import",
-                  file.c_str(), "--policy", "auto", static_cast<char*>(nullptr));
-            return 127;
-        });
+        return StartProgram(
+            KAVRUN_PROGRAM,
+            {"--database", database_.string(), "--import", file_.string(), "--policy", "auto"},
+            dir_.path(), dir_ / ("out" + std::to_string(copy)));
     }
 
     TempDir dir_;

@@ -26,24 +26,10 @@ class ReplacedFileProgramTest : public ::testing::Test {
 
     // `kavrun --database <database> --import <file>`; its exit status.
     int Import(const std::filesystem::path& database, const std::filesystem::path& file) {
-        const std::string program = KAVRUN_PROGRAM;
-        const std::string databaseArgument = database.string();
-        const std::string fileArgument = file.string();
-        const std::string output = (dir_ / "output").string();
-        const std::string data = (dir_ / "data").string();
-        const std::string runtime = (dir_ / "runtime").string();
-        return WaitForChild(StartChild([=] {
-            setenv("XDG_DATA_HOME", data.c_str(), 1);
-            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            const int descriptor = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(descriptor, STDOUT_FILENO);
-            dup2(descriptor, STDERR_FILENO);
-            execl(program.c_str(), program.c_str(), "--database", databaseArgument.c_str(),
-                  "--import", fileArgument.c_str(), "--policy", "auto",
-                  static_cast<char*>(nullptr));
-            return 127;
-        }));
+        return WaitForChild(StartProgram(
+            KAVRUN_PROGRAM,
+            {"--database", database.string(), "--import", file.string(), "--policy", "auto"},
+            dir_.path(), dir_ / "output"));
     }
 
     TempDir dir_;

@@ -6,7 +6,10 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace kavrun::testing {
 
@@ -20,6 +23,13 @@ pid_t StartChild(const std::function<int()>& body);
 // Waits for a child; its exit status, or -1 when it did not exit normally
 // (killed by a signal, say).
 int WaitForChild(pid_t child);
+
+// Starts the real program in a child, as a user would from a terminal without
+// a display: its data and runtime folders (`XDG_DATA_HOME`,
+// `XDG_RUNTIME_DIR`) are `folder`/data and `folder`/runtime, and what it prints
+// goes to the file `output`.
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::filesystem::path& folder, const std::filesystem::path& output);
 
 // The user id of an account without rights to others' files, for running a
 // child as somebody else when the tests run as root; -1 when there is none.
