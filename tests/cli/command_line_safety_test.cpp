@@ -82,6 +82,14 @@ class SmallFileSystem {
     bool mounted_ = false;
 };
 
+// A small export (a few records, held in a write buffer until the end) and a
+// large one, each from a database of its own.
+struct ExportSize {
+    const char* name;
+    std::size_t fileSizeLimit;  // below the export's size
+};
+constexpr ExportSize kExportSizes[] = {{"small", 40}, {"large", 64 * 1024}};
+
 class CommandSafetyTest : public CommandProgramTest {
   protected:
     // Records whose exchange text is about 150 KB.
@@ -100,17 +108,21 @@ class CommandSafetyTest : public CommandProgramTest {
         ASSERT_TRUE(database.Open(path));
         ASSERT_TRUE(database.ApplyMerge({}, records));  // one transaction
     }
+
+    // A database of its own whose export is of the given size: a few records
+    // for a small export, many for a large one.
+    std::filesystem::path DatabaseToExport(const ExportSize& size) {
+        const std::filesystem::path db = FreshDatabase();
+        if (size.fileSizeLimit < 1000) {
+            Seed(db, seeded_);
+        } else {
+            SeedMany(db);
+        }
+        return db;
+    }
 };
 
 const std::string kOldBackup = "txt,,,the last good backup;;;doc,,,kept byte for byte";
-
-// A small export (a few records, held in a write buffer until the end) and a
-// large one, each from a database of its own.
-struct ExportSize {
-    const char* name;
-    std::size_t fileSizeLimit;  // below the export's size
-};
-constexpr ExportSize kExportSizes[] = {{"small", 40}, {"large", 64 * 1024}};
 
 TEST_F(CommandSafetyTest, AnExportThatCannotBeWrittenLeavesTheOldFile) {
     const std::filesystem::path target = dir_ / "work" / "backup.txt";
@@ -118,12 +130,7 @@ TEST_F(CommandSafetyTest, AnExportThatCannotBeWrittenLeavesTheOldFile) {
     ::chmod(target.c_str(), 0640);
     const auto before = Snapshot(dir_ / "work");
     for (const ExportSize& size : kExportSizes) {
-        const std::filesystem::path db = FreshDatabase();
-        if (size.fileSizeLimit < 1000) {
-            Seed(db, seeded_);
-        } else {
-            SeedMany(db);
-        }
+        const std::filesystem::path db = DatabaseToExport(size);
         // Held open here, so the database's shared-memory file is there
         // already and the limit stops only the export's own writes.
         ExtensionDatabase holder;
@@ -164,12 +171,7 @@ TEST_F(CommandSafetyTest, AnExportToAFullDiskLeavesTheOldFile) {
     disk.Fill();
     const auto before = Snapshot(dir_ / "disk");
     for (const ExportSize& size : kExportSizes) {
-        const std::filesystem::path db = FreshDatabase();
-        if (size.fileSizeLimit < 1000) {
-            Seed(db, seeded_);
-        } else {
-            SeedMany(db);
-        }
+        const std::filesystem::path db = DatabaseToExport(size);
         const Outcome run = Program({"--database", Arg(db), "--export", Arg(target)});
         EXPECT_EQ(run.status, kExitFile) << size.name << "\n" << run.err;
         EXPECT_NE(run.err.find("磁盘空间不足"), std::string::npos) << run.err;

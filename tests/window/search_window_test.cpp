@@ -69,6 +69,18 @@ class SearchWindowTest : public ApplicationTest {
         return rows;
     }
 
+    // The real program run by the user on this window's database; its exit
+    // status.
+    int RunProgramOnTheDatabase(QProcess& program, QStringList arguments) {
+        std::filesystem::create_directories(dir_ / "run");
+        std::filesystem::permissions(dir_ / "run", std::filesystem::perms::owner_all);
+        program.setProcessEnvironment(
+            RealProgramEnvironment(dir_ / "data", QString::fromStdString((dir_ / "run").string())));
+        arguments.prepend(QString::fromStdString((dir_ / "extensions.edb").string()));
+        arguments.prepend(QStringLiteral("--database"));
+        return RunRealProgram(program, arguments);
+    }
+
     static void Commit(QWidget* box, const char* utf8) {
         QInputMethodEvent commit;
         commit.setCommitString(QString::fromUtf8(utf8));
@@ -208,15 +220,9 @@ TEST_F(SearchWindowTest, TheOpenListFollowsAnImportByTheCommandLine) {
     const std::filesystem::path input = dir_ / "in.txt";
     std::ofstream(input, std::ios::binary) << "rtf,,,Rich text, a doc of sorts;;;doc,,,Word 97";
     QProcess program;
-    program.setProcessEnvironment(
-        RealProgramEnvironment(dir_ / "data", QString::fromStdString((dir_ / "run").string())));
-    std::filesystem::create_directories(dir_ / "run");
-    std::filesystem::permissions(dir_ / "run", std::filesystem::perms::owner_all);
-    ASSERT_EQ(
-        RunRealProgram(
-            program, {"--database", QString::fromStdString((dir_ / "extensions.edb").string()),
-                      "--import", QString::fromStdString(input.string()), "--policy", "overwrite"}),
-        0)
+    ASSERT_EQ(RunProgramOnTheDatabase(program, {"--import", QString::fromStdString(input.string()),
+                                                "--policy", "overwrite"}),
+              0)
         << program.readAllStandardError().toStdString();
 
     // Far more than the list needs to look; nothing is typed meanwhile.
@@ -243,16 +249,8 @@ TEST_F(SearchWindowTest, ADamagedIndexFileLeavesLookupsAndTheListRight) {
         const std::string garbage(8192, '\x5A');
         file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
     }
-    std::filesystem::create_directories(dir_ / "run");
-    std::filesystem::permissions(dir_ / "run", std::filesystem::perms::owner_all);
-    const QString database = QString::fromStdString((dir_ / "extensions.edb").string());
-    const auto run = [this](QProcess& program, const QStringList& arguments) {
-        program.setProcessEnvironment(
-            RealProgramEnvironment(dir_ / "data", QString::fromStdString((dir_ / "run").string())));
-        return RunRealProgram(program, arguments);
-    };
     QProcess lookup;
-    ASSERT_EQ(run(lookup, {"--database", database, "--lookup", "DOCX"}), 0)
+    ASSERT_EQ(RunProgramOnTheDatabase(lookup, {"--lookup", "DOCX"}), 0)
         << lookup.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(lookup.readAllStandardOutput()).trimmed(),
               QString::fromUtf8("Word 2007 文档"));
@@ -265,9 +263,8 @@ TEST_F(SearchWindowTest, ADamagedIndexFileLeavesLookupsAndTheListRight) {
     const std::filesystem::path input = dir_ / "in.txt";
     std::ofstream(input, std::ios::binary) << "odt,,,another doc";
     QProcess import;
-    ASSERT_EQ(
-        run(import, {"--database", database, "--import", QString::fromStdString(input.string())}),
-        0)
+    ASSERT_EQ(RunProgramOnTheDatabase(import, {"--import", QString::fromStdString(input.string())}),
+              0)
         << import.readAllStandardError().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return Shown(window).size() == 3u; }, 10000));
     app_.extensionBox().setText("ODT");
